@@ -1,0 +1,28 @@
+// Owned C streams and opening files by name.
+//
+// Every file in the project is opened through openfile(): names are UTF-8
+// strings as given on the command line, and files are always opened in
+// binary mode so that no byte is translated on any system.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const noexcept
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+
+// A C stream that is closed when its owner goes away.
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file by its UTF-8 name. `mode` is "rb", "wb", "r+b" and the like;
+// a mode without 'b' gets one. Returns null with errno set on failure.
+FilePtr openfile(const char* utf8name, const char* mode);
+
+} // namespace platform
