@@ -1,0 +1,159 @@
+#include "platform/replacefile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string directoryof(const std::string& path)
+{
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// Follows symbolic links from `path` to the file they finally name, which
+// need not exist yet. Returns 0 or an error number.
+int followlinks(std::string& path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode))
+            return 0;
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+        if (n < 0)
+            return errno;
+        if (static_cast<std::size_t>(n) >= buf.size())
+            return ENAMETOOLONG; // the link changed while it was read
+        std::string link(buf.data(), static_cast<std::size_t>(n));
+        path = (!link.empty() && link[0] == '/') ? link : directoryof(path) + "/" + link;
+    }
+    return ELOOP;
+}
+
+mode_t currentumask()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+} // namespace
+
+ReplacingFile::~ReplacingFile()
+{
+    abandon();
+}
+
+bool ReplacingFile::fail(int error)
+{
+    abandon();
+    error_ = error ? error : EIO;
+    return false;
+}
+
+bool ReplacingFile::open(const char* target)
+{
+    abandon();
+    error_ = 0;
+    replacing_ = false;
+    if (!target || !*target)
+        return fail(ENOENT);
+
+    finalpath_ = target;
+    if (int e = followlinks(finalpath_))
+        return fail(e);
+
+    struct stat st;
+    if (stat(finalpath_.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            // A device, a pipe or the like: there is nothing to replace.
+            file_ = openfile(finalpath_.c_str(), "wb");
+            return file_ ? true : fail(errno);
+        }
+        replacing_ = true;
+        mode_ = st.st_mode & 07777;
+        owner_ = static_cast<long>(st.st_uid);
+        group_ = static_cast<long>(st.st_gid);
+    } else if (errno != ENOENT) {
+        return fail(errno);
+    } else {
+        mode_ = 0666 & ~currentumask();
+    }
+
+    std::string name = directoryof(finalpath_) + "/.tunepack-XXXXXX";
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
+    int fd = mkstemp(buf.data());
+    if (fd < 0)
+        return fail(errno);
+    temppath_ = buf.data();
+    file_.reset(fdopen(fd, "wb"));
+    if (!file_) {
+        int e = errno;
+        close(fd);
+        return fail(e);
+    }
+    return true;
+}
+
+bool ReplacingFile::commit()
+{
+    if (!file_)
+        return fail(error_ ? error_ : EBADF);
+    if (std::fflush(file_.get()) != 0 || std::ferror(file_.get()))
+        return fail(errno);
+
+    if (!temppath_.empty()) {
+        int fd = fileno(file_.get());
+        // The owner first: changing it can clear the set-id bits that the
+        // mode then puts back. Only a privileged user may give the file away,
+        // so a failure here keeps the user as owner and is no error.
+        if (replacing_ && fchown(fd, static_cast<uid_t>(owner_), static_cast<gid_t>(group_)) != 0) {
+            // keep going
+        }
+        if (fchmod(fd, static_cast<mode_t>(mode_)) != 0)
+            return fail(errno);
+        // The data must be on the disk before the name moves over to it, or a
+        // crash right after the rename could leave an empty file.
+        if (fsync(fd) != 0 && errno != EINVAL)
+            return fail(errno);
+    }
+
+    std::FILE* f = file_.release();
+    if (std::fclose(f) != 0)
+        return fail(errno);
+
+    if (!temppath_.empty()) {
+        if (std::rename(temppath_.c_str(), finalpath_.c_str()) != 0)
+            return fail(errno);
+        temppath_.clear();
+    }
+    return true;
+}
+
+void ReplacingFile::abandon()
+{
+    file_.reset();
+    if (!temppath_.empty()) {
+        std::remove(temppath_.c_str());
+        temppath_.clear();
+    }
+}
+
+} // namespace platform
