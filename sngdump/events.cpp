@@ -1,0 +1,124 @@
+// The 4-byte events inside a measure.
+//
+//   byte 0   position bits 7..0
+//   byte 1   note: 1, velocity bits 6..1, position bit 8
+//            other kinds: kind code in bits 6..4, bits 3..1 zero, position bit 8
+//   byte 2   note: length bits 7..0; other kinds: first data byte
+//   byte 3   note: key in bits 7..1, length bit 8; other kinds: second data byte
+#include "reader.h"
+
+namespace sngdump {
+
+namespace {
+
+constexpr int songwidetrack = 16;
+constexpr int tempocontroller = 107;
+
+// What the kind codes 1 to 5 of byte 1 (bits 6..4) stand for.
+EventKind kindof(std::uint8_t code)
+{
+    switch (code) {
+    case 1: return EventKind::pitchbend;
+    case 2: return EventKind::aftertouch;
+    case 3: return EventKind::program;
+    case 4: return EventKind::control;
+    case 5: return EventKind::polyaftertouch;
+    default: return EventKind::unknown;
+    }
+}
+
+class EventCheck {
+public:
+    EventCheck(const Event& e, const std::string& where, Problems& problems) : e_(e), where_(where), problems_(problems) {}
+
+    void fault(int byte, const std::string& what)
+    {
+        problems_.add(e_.offset + byte, where_ + ": event " + hexbytes(e_.bytes.data(), 4) + ": " + what);
+    }
+    // A data byte that holds a MIDI data value, 0..127.
+    void data(int byte, const char* name)
+    {
+        if (e_.bytes[byte] > 0x7F)
+            fault(byte, std::string(name) + " " + std::to_string(e_.bytes[byte]) + " (0 to 127)");
+    }
+
+private:
+    const Event& e_;
+    const std::string& where_;
+    Problems& problems_;
+};
+
+void checkprogram(const Event& e, EventCheck& check)
+{
+    // A program 0..127 of the normal bank, or the drum kit: 128 with bank code 2.
+    if ((e.data1 <= 127 && e.data2 == 0) || e.drumkit())
+        return;
+    check.fault(2, "program " + std::to_string(e.data1) + " with bank code " + std::to_string(e.data2) +
+                       " (0 to 127 with bank code 0, or 128 with bank code 2)");
+}
+
+} // namespace
+
+Event decodeevent(const std::uint8_t* b, std::size_t offset, int track, const std::string& where, Problems& problems)
+{
+    Event e;
+    e.offset = offset;
+    e.bytes = {b[0], b[1], b[2], b[3]};
+    e.position = static_cast<std::uint16_t>(b[0] | (b[1] & 1) << 8);
+    EventCheck check(e, where, problems);
+
+    if (b[1] & 0x80) {
+        e.kind = EventKind::note;
+        e.velocity = b[1] & 0x7E;
+        e.length = static_cast<std::uint16_t>(b[2] | (b[3] & 1) << 8);
+        e.key = b[3] >> 1;
+    } else {
+        e.kind = kindof(b[1] >> 4);
+        e.data1 = b[2];
+        e.data2 = b[3];
+        if (b[1] & 0x0E)
+            check.fault(1, "bits 3..1 of byte 1 are not zero");
+    }
+
+    switch (e.kind) {
+    case EventKind::note:
+        break;
+    case EventKind::pitchbend:
+        check.data(2, "pitch bend low bits");
+        check.data(3, "pitch bend high bits");
+        break;
+    case EventKind::aftertouch:
+        check.data(2, "pressure");
+        if (e.data2 != 0)
+            check.fault(3, "byte 3 of an aftertouch event is " + hex(e.data2) + ", not 0x00");
+        break;
+    case EventKind::program:
+        checkprogram(e, check);
+        break;
+    case EventKind::control:
+        if (track == songwidetrack && e.data1 == tempocontroller) {
+            e.kind = EventKind::tempo;
+            if (e.data2 < 10 || e.data2 > 210)
+                check.fault(3, "tempo " + std::to_string(e.bpm()) + " bpm (40 to 240)");
+        } else {
+            check.data(2, "controller");
+            check.data(3, "controller value");
+        }
+        break;
+    case EventKind::polyaftertouch:
+        check.data(2, "key");
+        check.data(3, "pressure");
+        break;
+    case EventKind::tempo:
+        break;
+    case EventKind::unknown:
+        check.fault(1, "kind code " + hex(b[1] & 0xF0) + " is no event kind");
+        break;
+    }
+    // Only tempo changes are song-wide: every other event belongs to a channel's track.
+    if (track == songwidetrack && e.kind != EventKind::tempo && e.kind != EventKind::unknown)
+        check.fault(1, "the song-wide track holds only tempo changes");
+    return e;
+}
+
+} // namespace sngdump

@@ -1,0 +1,64 @@
+#include "problems.h"
+
+#include <algorithm>
+
+namespace sngdump {
+
+void Problems::add(std::size_t offset, std::string message)
+{
+    if (out_.size() < limit) {
+        out_.push_back(Problem{offset, std::move(message)});
+        return;
+    }
+    if (dropped_++ == 0)
+        firstdropped_ = offset;
+}
+
+void Problems::finish()
+{
+    std::stable_sort(out_.begin(), out_.end(), [](const Problem& a, const Problem& b) { return a.offset < b.offset; });
+    if (dropped_)
+        out_.push_back(Problem{firstdropped_, std::to_string(dropped_) + " more problems not listed"});
+    dropped_ = 0;
+}
+
+std::string hex(std::size_t value, int digits)
+{
+    static const char xdigits[] = "0123456789ABCDEF";
+    std::string s;
+    do {
+        s.insert(s.begin(), xdigits[value & 0xF]);
+        value >>= 4;
+    } while (value || static_cast<int>(s.size()) < digits);
+    return "0x" + s;
+}
+
+std::string hexbytes(const std::uint8_t* bytes, std::size_t count)
+{
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i)
+        s += (i ? " " : "") + hex(bytes[i]);
+    return s;
+}
+
+int comparebytes(Problems& problems, const std::uint8_t* actual, const std::uint8_t* expected, std::size_t count,
+                 std::size_t offset, const std::string& what)
+{
+    std::size_t first = count;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (actual[i] == expected[i])
+            continue;
+        if (differing++ == 0)
+            first = i;
+    }
+    if (differing == 0)
+        return 1;
+    std::string message = what + ": byte " + hex(actual[first]) + " where " + hex(expected[first]) + " belongs";
+    if (differing > 1)
+        message += " (" + std::to_string(differing - 1) + " more bytes differ)";
+    problems.add(offset + first, std::move(message));
+    return 0;
+}
+
+} // namespace sngdump

@@ -1,0 +1,31 @@
+// The pieces of readsong(), one per part of the file. Each checks what it
+// decodes and reports every fault to `problems`.
+#pragma once
+
+#include "byteview.h"
+#include "problems.h"
+#include "sngdump/song.h"
+
+namespace sngdump {
+
+// The 16-byte header: "KORG9", 1, 1, nine zeros.
+void readheader(const ByteView& file, Problems& problems);
+
+// The ten song records: song 0's settings, songs 1 to 9 equal to the template.
+void readrecords(const ByteView& file, Settings& settings, Problems& problems);
+
+// The extra table and the address table, and from them the songs that
+// hold data and where each of song 0's tracks lies.
+void readtables(const ByteView& file, Song& song, Problems& problems);
+
+// One track's measures and events, from track.offset up to `limit`, the end
+// of the bytes that the address table gives it (or of the file, when the
+// table gives it none that make sense; then `bounded` is false).
+void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bounded, Problems& problems);
+
+// One event inside a measure (any kind but measure header and end record).
+// `where` names the track and measure for the messages.
+Event decodeevent(const std::uint8_t* bytes, std::size_t offset, int track, const std::string& where,
+                  Problems& problems);
+
+} // namespace sngdump

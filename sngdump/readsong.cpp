@@ -1,0 +1,62 @@
+// Reading a whole song file: each part in file order, then the file's
+// length against the address table.
+#include "reader.h"
+#include "sngdump/layout.h"
+
+namespace sngdump {
+
+namespace {
+
+const char* partat(std::size_t offset)
+{
+    if (offset < recordsoffset)
+        return "header";
+    if (offset < extratableoffset)
+        return "song records";
+    if (offset < addresstableoffset)
+        return "extra table";
+    return "address table";
+}
+
+void checklength(const Song& song, Problems& problems)
+{
+    if (song.size < trackdataoffset)
+        problems.add(song.size, "file ends at offset " + hex(song.size, 6) + ", inside the " + partat(song.size) +
+                                    " (a song file has at least " + std::to_string(trackdataoffset) + " bytes)");
+    if (song.size > maxfilesize)
+        problems.add(maxfilesize, "file goes on past offset " + hex(maxfilesize, 6) +
+                                      ", the farthest that 16-bit addresses reach");
+    if (!song.hastables || song.addresses[trackcount] < firstaddress)
+        return;
+    const std::size_t end = addressoffset(song.addresses[trackcount]);
+    if (song.size < end)
+        problems.add(song.size, "file ends at offset " + hex(song.size, 6) +
+                                    ", but the address table ends song 0's tracks at " + hex(end, 6));
+    else if (song.size > end)
+        problems.add(end, std::to_string(song.size - end) + " bytes after the end of song 0's tracks at " +
+                              hex(end, 6) + " (by the address table)");
+}
+
+} // namespace
+
+Song readsong(const std::uint8_t* data, std::size_t size)
+{
+    Song song;
+    song.size = data ? size : 0;
+    for (int t = 0; t < trackcount; ++t)
+        song.tracks[t].number = t;
+    const ByteView file(data, song.size);
+    Problems problems(song.problems);
+    readheader(file, problems);
+    readrecords(file, song.settings, problems);
+    readtables(file, song, problems);
+    checklength(song, problems);
+    problems.finish();
+    return song;
+}
+
+Song readsong(const std::vector<std::uint8_t>& bytes) { return readsong(bytes.data(), bytes.size()); }
+
+std::vector<Problem> check(const std::vector<std::uint8_t>& bytes) { return readsong(bytes).problems; }
+
+} // namespace sngdump

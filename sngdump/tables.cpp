@@ -1,0 +1,110 @@
+// The extra table and the address table.
+#include "reader.h"
+#include "sngdump/layout.h"
+
+#include <algorithm>
+
+namespace sngdump {
+
+namespace {
+
+// "entry 25 (song 1, track 8)": what an address table entry starts.
+std::string entryname(int k)
+{
+    std::string name = "address table entry " + std::to_string(k);
+    if (k < songcount * trackcount)
+        return name + " (song " + std::to_string(k / trackcount) + ", track " + std::to_string(k % trackcount) + ")";
+    if (k == songcount * trackcount)
+        return name + " (end of song 9)";
+    return name + " (end of extra buffer " + std::to_string(k - songcount * trackcount - 1) + ")";
+}
+
+// Entries first..last must all equal entry `same`: the songs or buffers
+// they start hold nothing.
+void checkequal(const Song& song, int first, int last, int same, const char* why, Problems& problems)
+{
+    int differing = 0;
+    int firstdiffering = 0;
+    for (int k = first; k <= last; ++k) {
+        if (song.addresses[k] != song.addresses[same] && differing++ == 0)
+            firstdiffering = k;
+    }
+    if (differing == 0)
+        return;
+    std::string message = entryname(firstdiffering) + " is " + hex(song.addresses[firstdiffering], 4) + ", not " +
+                          hex(song.addresses[same], 4) + " like entry " + std::to_string(same) + ": " + why;
+    if (differing > 1)
+        message += " (" + std::to_string(differing - 1) + " more entries differ)";
+    problems.add(addresstableoffset + 2 * firstdiffering, std::move(message));
+}
+
+void readextratable(const ByteView& file, Problems& problems)
+{
+    const std::uint8_t* table = file.at(extratableoffset, 2 * extracount);
+    if (!table)
+        return;
+    // tunepack never fills the extra buffers: each entry is the meter code
+    // of an empty buffer (0x13) and its measure count (0).
+    std::uint8_t expected[2 * extracount];
+    for (std::size_t k = 0; k < extracount; ++k) {
+        expected[2 * k] = 0x13;
+        expected[2 * k + 1] = 0x00;
+    }
+    comparebytes(problems, table, expected, sizeof expected, extratableoffset,
+                 "extra table (each entry 0x13 0x00, an empty buffer)");
+}
+
+void placetracks(const ByteView& file, Song& song, Problems& problems)
+{
+    for (int t = 0; t < trackcount; ++t) {
+        Track& track = song.tracks[t];
+        std::uint16_t start = song.addresses[t];
+        std::uint16_t end = song.addresses[t + 1];
+        if (start < firstaddress)
+            continue; // reported with the table; no place in the file
+        track.offset = addressoffset(start);
+        bool bounded = end >= start;
+        if (bounded)
+            track.space = addressoffset(end) - track.offset;
+        if (bounded && track.space == 0)
+            continue;
+        std::size_t limit = bounded ? std::min(addressoffset(end), file.size()) : file.size();
+        readtrack(file, track, limit, bounded, problems);
+    }
+}
+
+} // namespace
+
+void readtables(const ByteView& file, Song& song, Problems& problems)
+{
+    readextratable(file, problems);
+    const std::uint8_t* table = file.at(addresstableoffset, 2 * addresscount);
+    if (!table)
+        return;
+    song.hastables = true;
+    for (int k = 0; k < addresscount; ++k)
+        song.addresses[k] = word(table + 2 * k);
+
+    if (song.addresses[0] != firstaddress)
+        problems.add(addresstableoffset, entryname(0) + " is " + hex(song.addresses[0], 4) + ", not " +
+                                             hex(firstaddress, 4) + ", the start of the track data");
+    for (int k = 1; k <= trackcount; ++k) {
+        if (song.addresses[k] < song.addresses[k - 1])
+            problems.add(addresstableoffset + 2 * k, entryname(k) + " is " + hex(song.addresses[k], 4) +
+                                                         ", before entry " + std::to_string(k - 1) + " (" +
+                                                         hex(song.addresses[k - 1], 4) + ")");
+    }
+    checkequal(song, trackcount + 1, songcount * trackcount, trackcount, "songs 1 to 9 have no tracks", problems);
+    checkequal(song, songcount * trackcount + 1, addresscount - 1, songcount * trackcount,
+               "the extra buffers are empty", problems);
+
+    for (int s = 0; s < songcount; ++s) {
+        for (int t = 0; t < trackcount; ++t) {
+            if (song.addresses[s * trackcount + t] != song.addresses[s * trackcount + t + 1])
+                song.hasdata[s] = true;
+        }
+    }
+    placetracks(file, song, problems);
+}
+
+} // namespace sngdump

@@ -1,0 +1,105 @@
+// The human-readable listing. Every event line holds its track, measure and
+// position, so that grep finds what it looks for with its place.
+#include "sngdump/describe.h"
+#include "sngdump/output.h"
+
+#include "problems.h"
+
+#include <cstdio>
+
+namespace sngdump {
+
+namespace {
+
+// A string in double quotes, with bytes outside printable ASCII as \xNN.
+std::string quoted(const std::string& s)
+{
+    std::string q = "\"";
+    for (unsigned char c : s) {
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            q += buf;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    return q + "\"";
+}
+
+std::string padleft(const std::string& s, std::size_t width)
+{
+    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+std::string plural(std::size_t n, const char* word)
+{
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+void printsongs(std::ostream& out, const Song& song)
+{
+    std::string with, without;
+    for (int s = 0; s < songcount; ++s)
+        (song.hasdata[s] ? with : without) += " " + std::to_string(s);
+    out << "songs with tracks:" << (with.empty() ? " none" : with) << "\n";
+    out << "empty songs:" << (without.empty() ? " none" : without) << "\n";
+}
+
+void printsettings(std::ostream& out, const Settings& settings)
+{
+    out << "song 0: name " << quoted(settings.name) << (settings.templatename ? " (the template's)" : "")
+        << ", tempo " << settings.tempo() << " bpm\n";
+    out << "  channel  program          volume  pan\n";
+    for (int c = 0; c < 16; ++c) {
+        const ChannelSetting& ch = settings.channels[c];
+        std::string program = padleft(std::to_string(ch.program), 7) + (ch.program == 128 ? " drum kit" : "         ");
+        out << "  " << padleft(std::to_string(c + 1), 7) << "  " << program << "  " << padleft(std::to_string(ch.volume), 6)
+            << "  " << padleft(std::to_string(ch.pan), 3) << (ch.pan == 15 ? " centre" : "") << "\n";
+    }
+}
+
+void printtrack(std::ostream& out, const Track& track)
+{
+    const std::string t = std::to_string(track.number);
+    out << "track " << t << (track.number < 16 ? " (channel " + std::to_string(track.number + 1) + ")" : " (song-wide)")
+        << ": " << plural(track.measures.size(), "measure") << ", " << plural(track.written, "byte") << " at "
+        << hex(track.offset, 6);
+    if (track.hasend && track.endindex + 1u != track.measures.size())
+        out << ", end record's last measure " << track.endindex;
+    out << "\n";
+    for (std::size_t i = 0; i < track.measures.size(); ++i) {
+        const Measure& m = track.measures[i];
+        const std::string place = "    t" + t + " m" + std::to_string(i);
+        out << "  measure " << i << "  " << metertext(m);
+        if (m.index != i)
+            out << "  (header says " << int(m.index) << ")";
+        out << "\n";
+        for (const Event& e : m.events) {
+            std::string pos = e.fromearlier() ? "-" : std::to_string(e.position);
+            out << place << "  " << padleft(pos, 3) << "  " << describe(e) << "\n";
+        }
+    }
+}
+
+} // namespace
+
+void printtext(std::ostream& out, const Song& song, const std::string& filename)
+{
+    out << "song file " << filename << ": " << plural(song.size, "byte") << "\n";
+    if (song.hastables)
+        printsongs(out, song);
+    printsettings(out, song.settings);
+    for (const Track& track : song.tracks) {
+        if (!track.empty())
+            printtrack(out, track);
+    }
+    for (const Problem& p : song.problems)
+        out << "problem at " << hex(p.offset, 6) << ": " << p.message << "\n";
+    if (song.valid())
+        out << "valid\n";
+    else
+        out << "invalid: " << plural(song.problems.size(), "problem") << "\n";
+}
+
+} // namespace sngdump

@@ -1,0 +1,118 @@
+// One track's byte stream: for each measure a 4-byte header and its events,
+// then a 4-byte end record, then 0x00 bytes up to a multiple of 16.
+#include "reader.h"
+
+#include <algorithm>
+
+namespace sngdump {
+
+namespace {
+
+constexpr std::uint8_t headerkind = 0x6;
+constexpr std::uint8_t endkind = 0x7;
+// Measure headers have one byte for the index: measures above 255 are not
+// stored, while the end record still counts them.
+constexpr std::size_t storedmeasures = 256;
+
+std::string trackname(int t) { return "track " + std::to_string(t); }
+
+void readheader(const std::uint8_t* b, std::size_t at, Track& track, Problems& problems)
+{
+    const std::size_t expected = track.measures.size();
+    const std::string where = trackname(track.number) + ", measure header " + hexbytes(b, 4);
+    if (expected >= storedmeasures)
+        problems.add(at, where + " after measure 255 (later measures are not stored)");
+    else if (std::size_t(b[0]) != expected)
+        problems.add(at, where + ": measure " + std::to_string(b[0]) + " where measure " + std::to_string(expected) +
+                             " comes next");
+    if (b[1] != 0x60)
+        problems.add(at + 1, where + ": byte 1 is " + hex(b[1]) + ", not 0x60");
+    if (b[2] != 0)
+        problems.add(at + 2, where + ": byte 2 is " + hex(b[2]) + ", not 0x00 (no measure repeated)");
+    if (b[3] & 0xC0)
+        problems.add(at + 3, where + ": meter byte " + hex(b[3]) + " has its top two bits set");
+    else if ((b[3] & 0x30) == 0)
+        problems.add(at + 3, where + ": meter code " + hex(b[3]) + " names no denominator");
+
+    Measure m;
+    m.offset = at;
+    m.index = b[0];
+    m.metercode = b[3];
+    track.measures.push_back(std::move(m));
+}
+
+void readend(const std::uint8_t* b, std::size_t at, Track& track, Problems& problems)
+{
+    const std::string where = trackname(track.number) + ", end record " + hexbytes(b, 4);
+    track.hasend = true;
+    track.endindex = static_cast<std::uint16_t>(b[2] | (b[3] & 0x03) << 8);
+    if (b[0] != 0x80 || b[1] != 0x71)
+        problems.add(at, where + ": begins " + hex(b[0]) + " " + hex(b[1]) + ", not 0x80 0x71");
+    if (b[3] & 0xFC)
+        problems.add(at + 3, where + ": byte 3 is " + hex(b[3]) + "; only its low two bits belong to the index");
+
+    const std::size_t count = track.measures.size();
+    if (count == 0)
+        problems.add(at, where + " without any measure (a track without measures has no bytes)");
+    else if (count < storedmeasures && std::size_t(track.endindex) != count - 1)
+        problems.add(at + 2, where + ": last measure " + std::to_string(track.endindex) + ", but the track has " +
+                                 std::to_string(count) + " measures");
+    // With all 256 storable measures present, the track may have had more:
+    // the index counts them in 10 bits, so any value is possible.
+}
+
+void readpadding(const ByteView& file, Track& track, std::size_t end, Problems& problems)
+{
+    const std::size_t padded = (track.written + 15) / 16 * 16;
+    for (std::size_t at = end; at < track.offset + padded; ++at) {
+        const std::uint8_t* b = file.at(at, 1);
+        if (!b)
+            return;
+        if (*b != 0) {
+            problems.add(at, trackname(track.number) + ": padding byte " + hex(*b) + " after the end record (padding is 0x00)");
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bounded, Problems& problems)
+{
+    std::size_t at = track.offset;
+    std::string where; // "track 3, measure 2", made when a measure begins
+    while (!track.hasend && at < limit && limit - at >= 4) {
+        const std::uint8_t* b = file.at(at, 4);
+        if (!b)
+            break;
+        // A note has bit 7 of byte 1 set; every other kind names itself in bits 6..4.
+        const std::uint8_t kind = (b[1] & 0x80) ? 0x8 : b[1] >> 4;
+        if (kind == headerkind) {
+            readheader(b, at, track, problems);
+            where = trackname(track.number) + ", measure " + std::to_string(track.measures.size() - 1);
+        } else if (kind == endkind) {
+            readend(b, at, track, problems);
+        } else if (track.measures.empty()) {
+            problems.add(at, trackname(track.number) + ": event " + hexbytes(b, 4) + " before the first measure header");
+        } else {
+            track.measures.back().events.push_back(decodeevent(b, at, track.number, where, problems));
+        }
+        at += 4;
+    }
+    track.written = at - track.offset;
+    if (!track.hasend) {
+        problems.add(at, trackname(track.number) + ": no end record before offset " + hex(limit, 6) +
+                             (bounded ? ", where the address table ends the track" : ", the end of the file"));
+        return;
+    }
+    readpadding(file, track, at, problems);
+    const std::size_t padded = (track.written + 15) / 16 * 16;
+    if (bounded && padded != track.space) {
+        const std::size_t mismatch = track.offset + std::min(padded, track.space);
+        problems.add(mismatch, trackname(track.number) + " takes " + std::to_string(padded) +
+                                   " bytes with its padding, but the address table gives it " +
+                                   std::to_string(track.space));
+    }
+}
+
+} // namespace sngdump
