@@ -37,6 +37,13 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // The UTF-8 path of a file in the directory, for names outside ASCII as
+    // platform::openfile takes them (file() gives the system's narrow form,
+    // which on Windows is the ANSI code page and cannot spell most names).
+    std::string utf8file(const std::string& utf8name) const
+    {
+        return (path_ / std::filesystem::u8path(utf8name)).u8string();
+    }
 
     // Writes bytes to a file in the directory and returns its path.
     template <class ByteContainer>
