@@ -212,7 +212,7 @@ private:
     std::int16_t sysexevent(std::int32_t trackend);
     std::int16_t metaevent(std::int32_t trackend);
     void controlchange(int channel, int status, int controller, int value);
-    void metadispatch(int type, std::uint32_t length, std::int32_t start, std::int32_t trackend);
+    bool metadispatch(int type, std::uint32_t length, std::int32_t trackend);
     std::uint32_t sysexlength(std::int32_t limit);
     void sysexdispatch(int length, const unsigned char* data);
     std::int16_t eventsize() const;

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "smfkit/midifile.h"
+TEST(MidiFile, placeholder) {}
