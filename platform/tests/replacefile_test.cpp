@@ -24,14 +24,6 @@ std::string contents(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::set<std::string> names(const fs::path& dir)
-{
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out.insert(e.path().filename().string());
-    return out;
-}
-
 unsigned modeof(const std::string& path)
 {
     struct stat st;
@@ -68,7 +60,7 @@ TEST(ReplacingFile, NewFileGetsPlainPermissions)
         ASSERT_TRUE(out.commit());
         EXPECT_EQ(contents(target), "new");
         EXPECT_EQ(modeof(target), 0666u & ~unsigned(mask)) << "umask " << std::oct << mask;
-        EXPECT_EQ(names(dir.path()), std::set<std::string>{"new.sng"});
+        EXPECT_EQ(dir.names(), std::set<std::string>{"new.sng"});
     }
 }
 
@@ -86,7 +78,7 @@ TEST(ReplacingFile, ReplacedFileKeepsItsPermissions)
     ASSERT_TRUE(out.commit());
     EXPECT_EQ(contents(target), "replaced");
     EXPECT_EQ(modeof(target), 0604u);
-    EXPECT_EQ(names(dir.path()), std::set<std::string>{"old.sng"});
+    EXPECT_EQ(dir.names(), std::set<std::string>{"old.sng"});
 }
 
 TEST(ReplacingFile, TemporaryFileIsPrivate)
@@ -95,7 +87,7 @@ TEST(ReplacingFile, TemporaryFileIsPrivate)
     std::string target = dir.file("x.sng");
     platform::ReplacingFile out;
     ASSERT_TRUE(out.open(target.c_str()));
-    auto entries = names(dir.path());
+    auto entries = dir.names();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(modeof(dir.file(*entries.begin())), 0600u);
 }
@@ -117,7 +109,7 @@ TEST(ReplacingFile, AbandonLeavesTargetAsItWas)
         ASSERT_TRUE(writeall(out, "garbage"));
     }
     EXPECT_EQ(contents(target), "precious");
-    EXPECT_EQ(names(dir.path()), std::set<std::string>{"keep.sng"});
+    EXPECT_EQ(dir.names(), std::set<std::string>{"keep.sng"});
 }
 
 TEST(ReplacingFile, SymbolicLinkIsFollowed)
@@ -138,7 +130,7 @@ TEST(ReplacingFile, SymbolicLinkIsFollowed)
     EXPECT_EQ(fs::read_symlink(link), fs::path("real/song.sng"));
     EXPECT_EQ(contents(real), "new");
     EXPECT_EQ(modeof(real), 0640u);
-    EXPECT_EQ(names(dir.path() / "real"), std::set<std::string>{"song.sng"});
+    EXPECT_EQ(dir.names("real"), std::set<std::string>{"song.sng"});
 }
 
 TEST(ReplacingFile, DanglingLinkCreatesTheFileItNames)
@@ -196,7 +188,7 @@ TEST(ReplacingFile, FailuresCarryTheSystemsReason)
         EXPECT_EQ(out.error(), c.error) << c.what << ": " << std::strerror(out.error());
         EXPECT_EQ(out.stream(), nullptr) << c.what;
     }
-    EXPECT_EQ(names(dir.path()), std::set<std::string>{"plain"});
+    EXPECT_EQ(dir.names(), std::set<std::string>{"plain"});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -59,6 +60,15 @@ public:
     {
         std::ifstream in(p, std::ios::binary);
         return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // The names of the entries of the directory (or of a directory in it).
+    std::set<std::string> names(const std::string& subdir = "") const
+    {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(subdir.empty() ? path_ : path_ / subdir))
+            out.insert(e.path().filename().string());
+        return out;
     }
 
 private:

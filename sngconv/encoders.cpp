@@ -1,0 +1,87 @@
+#include "sngconv/encoders.h"
+
+namespace sngconv {
+
+namespace {
+
+std::uint8_t lowbyte(int value)
+{
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// Bit 8 of a 9-bit position or length.
+std::uint8_t bit8(std::int16_t value)
+{
+    return static_cast<std::uint8_t>((static_cast<std::uint16_t>(value) >> 8) & 1);
+}
+
+int putevent(TrackBuffer& track, std::int16_t measure, std::int16_t pos, EventKind kind, int data1, int data2)
+{
+    const std::uint8_t event[4] = {lowbyte(pos), static_cast<std::uint8_t>(kind | bit8(pos)), lowbyte(data1), lowbyte(data2)};
+    return track.append(measure, event, sizeof event);
+}
+
+} // namespace
+
+int putnote(TrackBuffer& track, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
+            std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity)
+{
+    if (nostart)
+        startpos = continuedposition;
+    if (noend)
+        endpos = continuedposition;
+    // A damaged file can deliver velocities above 127, which would clear the
+    // note bit of byte 1.
+    int vel = velocity < 0 ? 0 : velocity > 127 ? 127 : velocity;
+
+    // An int counter: the last measure can be 32767.
+    for (int m = firstmeasure; m <= lastmeasure; ++m) {
+        std::int16_t start = m == firstmeasure ? startpos : continuedposition;
+        std::int16_t end = m == lastmeasure ? endpos : continuedposition;
+        std::int16_t length = end == continuedposition ? continuedposition
+                              : start == continuedposition ? end
+                                                           : static_cast<std::int16_t>(end - start);
+        const std::uint8_t event[4] = {
+            lowbyte(start),
+            static_cast<std::uint8_t>(0x80 | (vel & 0x7E) | bit8(start)),
+            lowbyte(length),
+            static_cast<std::uint8_t>(((key & 0x7F) << 1) | bit8(length)),
+        };
+        if (!track.append(m, event, sizeof event))
+            return 0;
+    }
+    return 1;
+}
+
+int putpitch(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t value)
+{
+    std::uint16_t v = static_cast<std::uint16_t>(value);
+    return putevent(track, measure, pos, pitchkind, v & 0x7F, (v >> 7) & 0x7F);
+}
+
+int putaftertouch(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t pressure)
+{
+    return putevent(track, measure, pos, aftertouchkind, pressure, 0);
+}
+
+int putprogram(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t bankcode, std::int16_t program)
+{
+    return putevent(track, measure, pos, programkind, program, bankcode);
+}
+
+int putcontrol(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t controller, std::int16_t value)
+{
+    return putevent(track, measure, pos, controlkind, controller, value);
+}
+
+int putpolyaftertouch(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t key, std::int16_t pressure)
+{
+    return putevent(track, measure, pos, polyaftertouchkind, key, pressure);
+}
+
+int puttempo(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t bpm)
+{
+    return putcontrol(track, measure, pos, tempocontroller, static_cast<std::int16_t>(bpm - 30));
+}
+
+} // namespace sngconv

@@ -1,0 +1,88 @@
+// The song in memory while a MIDI file is converted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sngconv/messages.h"
+#include "sngconv/songformat.h"
+#include "sngconv/songstream.h"
+#include "sngconv/swapstore.h"
+#include "sngconv/trackbuffer.h"
+
+namespace sngconv {
+
+// The song-wide settings that go into song 0's record, the 17 tracks, and
+// the bookkeeping that the loading passes and the event conversion share.
+// The loading passes and the conversion read and set the data members
+// directly; per-channel arrays are indexed by the MIDI channel 0 to 15.
+//
+// The song image owns the swap file of the run; its track buffers move
+// their measures there and read them back. The file goes when the image
+// goes.
+class SongImage {
+public:
+    // `createswap` makes the swap file (the system's temporary file unless a
+    // test says otherwise).
+    explicit SongImage(SwapStore::Creator createswap = nullptr);
+    SongImage(const SongImage&) = delete;
+    SongImage& operator=(const SongImage&) = delete;
+
+    // Moves the measures of tracks 0 to 15 to the swap file (the song-wide
+    // track stays in memory). Called after every successful loading pass.
+    void swapout();
+    // The entry of `measurecounts_` for a track 0 to 15; 0 for any other.
+    std::int16_t measurecount(int track) const;
+    // Stores timesigcode(numerator, denominator) as the meter code of the
+    // measure when track `track` (0 to 16) has that measure.
+    void settimesig(int track, int measure, int numerator, int denominator);
+    // Stores a 16-bit value low byte first.
+    static void putword(std::uint8_t* at, std::uint16_t value);
+
+    // Bytes of track data that write() puts into the file for song 0, with
+    // the padding of every track.
+    std::uint64_t tracklength() const;
+    // A track has measures beyond index 255, which the file cannot hold.
+    bool hasunstoredmeasures() const;
+
+    // Writes the track data at the current position of the song file (the
+    // start of the track data area), fills `record` (a copy of the record
+    // template) for song 0 and puts the final values into both tables.
+    // Settles the channel defaults in the image itself. Prints a progress
+    // line per track. Requires tracklength() <= maxtrackdata, so that the
+    // 16-bit addresses do not wrap. Returns 1, or 0 after a failure (the
+    // reason is in the stream).
+    int write(SongStream& file, SongRecord& record, ExtraTable& extratable, AddressTable& addresstable,
+              Messages& messages);
+
+    SwapStore& swap() { return swap_; }
+
+private:
+    SwapStore swap_; // declared first: the tracks use it until they are gone
+
+public:
+    // Tempo at the start of the song in beats per minute.
+    std::int16_t tempo_ = 120;
+    // Entry c is 1 when MIDI channel c has events in the file.
+    std::array<std::uint8_t, channelcount> channelused_{};
+    // Song name, NUL-terminated, at most 10 characters; empty until set.
+    std::array<char, namelength + 1> name_{};
+    // Track t = 0 to 15 holds MIDI channel t; track 16 is the song-wide track.
+    std::array<TrackBuffer, trackcount> tracks_;
+    // Never filled; written as empty buffers.
+    std::array<TrackBuffer, extrabuffercount> extrabuffers_;
+    // A measure count per track; nothing changes it yet.
+    std::array<std::int16_t, channelcount> measurecounts_{};
+    // Starting bank code, program, volume (controller 7) and pan (0..30)
+    // of each channel; -1 = not set.
+    std::array<std::int16_t, channelcount> banks_;
+    std::array<std::int16_t, channelcount> programs_;
+    std::array<std::int16_t, channelcount> volumes_;
+    std::array<std::int16_t, channelcount> pans_;
+    // 1 while no program change / volume / pan of the channel was converted.
+    std::array<std::uint8_t, channelcount> firstprogram_;
+    std::array<std::uint8_t, channelcount> firstvolume_;
+    std::array<std::uint8_t, channelcount> firstpan_;
+};
+
+} // namespace sngconv

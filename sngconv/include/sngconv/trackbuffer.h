@@ -1,0 +1,66 @@
+// One i3 track: a growable sequence of measures.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sngconv/measureblock.h"
+#include "sngconv/songstream.h"
+#include "sngconv/swapstore.h"
+
+namespace sngconv {
+
+// Measure indices run from 0 to measurecount() - 1; the count is a signed
+// 16-bit number, as in the song file's tools, so a track has at most 32767
+// measures. Only measures 0 to 255 can be stored in the song file (the
+// measure header has one byte for the index); later ones are kept but not
+// written.
+//
+// A track buffer that is given a swap store can move its measures there
+// (swapout) and reads them back when they are needed; without one the bytes
+// stay in memory.
+class TrackBuffer {
+public:
+    TrackBuffer() = default;
+    explicit TrackBuffer(SwapStore* swap) : swap_(swap) {}
+    void useswap(SwapStore* swap) { swap_ = swap; }
+
+    std::int16_t measurecount() const { return static_cast<std::int16_t>(measures_.size()); }
+
+    // Makes sure the track has at least `count` measures, adding empty ones.
+    // A count not above the current one changes nothing. Returns 1, or 0
+    // with the track unchanged when memory runs out.
+    int ensuremeasures(std::int16_t count);
+    // The measure of that index; null when there is no such measure.
+    MeasureBlock* measure(int index);
+    const MeasureBlock* measure(int index) const;
+    // Appends bytes to measure `index`. Does not grow the track: an index
+    // outside the measures fails. Returns 1 or 0.
+    int append(int index, const std::uint8_t* bytes, std::uint32_t count);
+    // The bytes of a measure, read back from the swap file if need be; null
+    // for an empty measure, a missing one, or bytes that cannot be read back.
+    const std::uint8_t* bytes(int index);
+    // Moves the bytes of every measure to the swap file.
+    void swapout();
+
+    // Writes the track at the current position of the song file: for each
+    // stored measure its header and bytes, then the end record. A track
+    // without measures writes nothing at all. Sets writtenlength(). Returns
+    // 1, or 0 after a failure (the reason is in the stream).
+    int write(SongStream& file);
+    // Bytes that the last write() put into the file.
+    std::uint32_t writtenlength() const { return writtenlength_; }
+    // Bytes that write() will put into the file, before any padding.
+    std::uint64_t filelength() const;
+    // Measures beyond index 255, which the file cannot hold.
+    bool hasunstoredmeasures() const { return measures_.size() > storedmeasures; }
+
+    static constexpr std::size_t storedmeasures = 256;
+
+private:
+    std::vector<MeasureBlock> measures_;
+    std::uint32_t writtenlength_ = 0;
+    SwapStore* swap_ = nullptr;
+};
+
+} // namespace sngconv

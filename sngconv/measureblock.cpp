@@ -1,0 +1,102 @@
+#include "sngconv/measureblock.h"
+
+#include <cerrno>
+#include <new>
+
+namespace sngconv {
+
+namespace {
+
+void freememory(std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t>().swap(data);
+}
+
+} // namespace
+
+int MeasureBlock::bringback(SwapStore* swap)
+{
+    if (!data_.empty())
+        return 0;
+    if (swapoffset_ < 0 || !swap)
+        return EIO; // cannot happen: bytes outside memory are always in the swap file
+    try {
+        data_.resize(length_);
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    if (!swap->get(swapoffset_, data_.data(), length_)) {
+        freememory(data_);
+        return swap->lasterror();
+    }
+    return 0; // the swap copy stays valid
+}
+
+const std::uint8_t* MeasureBlock::bytes(SwapStore* swap)
+{
+    if (length_ == 0 || bringback(swap) != 0)
+        return nullptr;
+    return data_.data();
+}
+
+int MeasureBlock::append(SwapStore* swap, const std::uint8_t* bytes, std::uint32_t count)
+{
+    if (length_ > 0 && bringback(swap) != 0)
+        return 0;
+    if (count > UINT32_MAX - length_)
+        return 0;
+    try {
+        data_.insert(data_.end(), bytes, bytes + count);
+    } catch (const std::bad_alloc&) {
+        return 0; // insert leaves the vector as it was
+    }
+    length_ += count;
+    swapoffset_ = -1;
+    return 1;
+}
+
+void MeasureBlock::swapout(SwapStore* swap)
+{
+    if (data_.empty() || !swap)
+        return;
+    // A block read back from the swap file still has a valid copy there and
+    // only leaves memory; any other gets a new copy at the end of the file.
+    if (swapoffset_ < 0)
+        swapoffset_ = swap->put(data_.data(), length_);
+    release(swap);
+}
+
+void MeasureBlock::release(SwapStore* swap)
+{
+    if (swapoffset_ >= 0 && swap && swap->isopen())
+        freememory(data_);
+}
+
+std::uint32_t MeasureBlock::writeto(SongStream& file, int index, SwapStore* swap)
+{
+    if (index < 0 || index > 255) {
+        file.fail(EINVAL);
+        return 0;
+    }
+    const std::uint8_t header[4] = {
+        static_cast<std::uint8_t>(index),
+        0x60, // measure header
+        0x00, // no measure is repeated
+        static_cast<std::uint8_t>(timesig_ & 0x3F),
+    };
+    if (!file.write(header, sizeof header))
+        return 0;
+    if (length_ == 0)
+        return 4;
+    if (int error = bringback(swap)) {
+        // Without its events the file would be incomplete.
+        file.fail(error);
+        return 0;
+    }
+    if (!file.write(data_.data(), length_))
+        return 0;
+    release(swap); // a measure that was read back leaves memory again
+    return length_ + 4;
+}
+
+} // namespace sngconv

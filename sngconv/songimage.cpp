@@ -1,0 +1,153 @@
+#include "sngconv/songimage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "sngconv/timesig.h"
+
+namespace sngconv {
+
+namespace {
+
+// The padding that brings a track's length to a multiple of 16.
+std::uint64_t padding(std::uint64_t length)
+{
+    return (16 - length % 16) % 16;
+}
+
+// Channel records as written for song 0: the channel's starting program,
+// volume and pan, the rest constant.
+void fillchannel(std::uint8_t* at, int channel, int program, int volume, int pan)
+{
+    const std::uint8_t bytes[channelrecordsize] = {
+        static_cast<std::uint8_t>(program), static_cast<std::uint8_t>(volume), 0x00, 0x00,
+        static_cast<std::uint8_t>(pan), 0x22, 0x7F, 0x00, 0x7F, 0x01, 0xBF, static_cast<std::uint8_t>(channel),
+    };
+    std::memcpy(at, bytes, sizeof bytes);
+}
+
+} // namespace
+
+SongImage::SongImage(SwapStore::Creator createswap) : swap_(createswap)
+{
+    for (TrackBuffer& t : tracks_)
+        t.useswap(&swap_);
+    for (TrackBuffer& t : extrabuffers_)
+        t.useswap(&swap_);
+    banks_.fill(-1);
+    programs_.fill(-1);
+    volumes_.fill(-1);
+    pans_.fill(-1);
+    firstprogram_.fill(1);
+    firstvolume_.fill(1);
+    firstpan_.fill(1);
+}
+
+void SongImage::swapout()
+{
+    for (int t = 0; t < channelcount; ++t)
+        tracks_[t].swapout();
+}
+
+std::int16_t SongImage::measurecount(int track) const
+{
+    return track >= 0 && track < channelcount ? measurecounts_[track] : 0;
+}
+
+void SongImage::settimesig(int track, int measure, int numerator, int denominator)
+{
+    if (track < 0 || track >= trackcount)
+        return;
+    if (MeasureBlock* m = tracks_[track].measure(measure))
+        m->settimesig(timesigcode(numerator, denominator));
+}
+
+void SongImage::putword(std::uint8_t* at, std::uint16_t value)
+{
+    at[0] = static_cast<std::uint8_t>(value & 0xFF);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+std::uint64_t SongImage::tracklength() const
+{
+    std::uint64_t n = 0;
+    for (const TrackBuffer& t : tracks_) {
+        std::uint64_t length = t.filelength();
+        n += length + padding(length);
+    }
+    return n;
+}
+
+bool SongImage::hasunstoredmeasures() const
+{
+    for (const TrackBuffer& t : tracks_)
+        if (t.hasunstoredmeasures())
+            return true;
+    return false;
+}
+
+int SongImage::write(SongStream& file, SongRecord& record, ExtraTable& extratable, AddressTable& addresstable,
+                     Messages& messages)
+{
+    if (name_[0] != '\0') {
+        std::uint8_t* field = record.data() + recordname;
+        auto n = static_cast<std::size_t>(std::find(name_.begin(), name_.begin() + namelength, '\0') - name_.begin());
+        std::memset(field, 0, namelength);
+        std::memcpy(field, name_.data(), n);
+    }
+    record[recordtempo] = static_cast<std::uint8_t>(tempo_ - 30);
+
+    for (int c = 0; c < channelcount; ++c) {
+        // Channel 10 is the drum channel and always plays the drum kit.
+        if (c == 9)
+            programs_[c] = 128;
+        else if (programs_[c] == -1)
+            programs_[c] = 0;
+        if (volumes_[c] == -1)
+            volumes_[c] = 100;
+        if (pans_[c] == -1)
+            pans_[c] = 15;
+        fillchannel(record.data() + recordchannels + channelrecordsize * c, c, programs_[c], volumes_[c], pans_[c]);
+    }
+
+    std::uint16_t address = baseaddress;
+    putword(addresstable.data(), address);
+
+    for (int k = 0; k < extrabuffercount; ++k) {
+        const MeasureBlock* first = extrabuffers_[k].measure(0);
+        extratable[2 * k] = first ? first->timesig() : emptyextra[0];
+        extratable[2 * k + 1] = static_cast<std::uint8_t>(extrabuffers_[k].measurecount() & 0xFF);
+    }
+
+    for (int t = 0; t < trackcount; ++t) {
+        char line[32];
+        std::snprintf(line, sizeof line, "write track %d   \r", t);
+        messages.progress(line);
+        if (!tracks_[t].write(file))
+            return 0;
+        std::uint32_t length = tracks_[t].writtenlength();
+        std::uint64_t pad = padding(length);
+        if (!file.zeros(static_cast<std::size_t>(pad)))
+            return 0;
+        address = static_cast<std::uint16_t>(address + (length + pad) / 16);
+        putword(addresstable.data() + 2 * (t + 1), address);
+    }
+
+    // Songs 1 to 9 have only empty tracks: all their addresses are the end
+    // of song 0.
+    for (int entry = trackcount + 1; entry <= songcount * trackcount; ++entry)
+        putword(addresstable.data() + 2 * entry, address);
+
+    // The extra buffers advance the address by their length in bytes; being
+    // empty they add nothing.
+    for (int k = 0; k < extrabuffercount; ++k) {
+        if (!extrabuffers_[k].write(file))
+            return 0;
+        address = static_cast<std::uint16_t>(address + extrabuffers_[k].writtenlength());
+        putword(addresstable.data() + 2 * (songcount * trackcount + 1 + k), address);
+    }
+    return 1;
+}
+
+} // namespace sngconv
