@@ -1,0 +1,36 @@
+# Installation (cmake --install) and packages (cpack).
+#
+#   bin/                     tunepack, sngdump (.exe on Windows)
+#   share/man/man1/          tunepack.1, sngdump.1
+#   share/doc/tunepack/      README.md, LICENSE
+#
+# cpack makes a .tar.gz of that tree on Linux and other Unix systems, and a
+# .zip for the Windows build. Included at the end of the top-level
+# CMakeLists.txt, when every program target is known.
+
+include(GNUInstallDirs)
+
+foreach(program tunepack sngdump)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME tunepack)
+set(CPACK_PACKAGE_VENDOR "the tunepack developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MIDI file to KORG-i3 song converter")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+else()
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
+set(CPACK_STRIP_FILES ON)
+include(CPack)
