@@ -88,7 +88,7 @@ Event decodeevent(const std::uint8_t* b, std::size_t offset, int track, const st
         check.data(3, "pitch bend high bits");
         break;
     case EventKind::aftertouch:
-        check.data(2, "pressure");
+        check.data(2, "aftertouch pressure");
         if (e.data2 != 0)
             check.fault(3, "byte 3 of an aftertouch event is " + hex(e.data2) + ", not 0x00");
         break;
@@ -101,13 +101,13 @@ Event decodeevent(const std::uint8_t* b, std::size_t offset, int track, const st
             if (e.data2 < 10 || e.data2 > 210)
                 check.fault(3, "tempo " + std::to_string(e.bpm()) + " bpm (40 to 240)");
         } else {
-            check.data(2, "controller");
+            check.data(2, "controller number");
             check.data(3, "controller value");
         }
         break;
     case EventKind::polyaftertouch:
-        check.data(2, "key");
-        check.data(3, "pressure");
+        check.data(2, "poly aftertouch key");
+        check.data(3, "poly aftertouch pressure");
         break;
     case EventKind::tempo:
         break;

@@ -15,8 +15,11 @@ void readheader(const ByteView& file, Problems& problems);
 void readrecords(const ByteView& file, Settings& settings, Problems& problems);
 
 // The extra table and the address table, and from them the songs that
-// hold data and where each of song 0's tracks lies.
+// hold data.
 void readtables(const ByteView& file, Song& song, Problems& problems);
+
+// Song 0's tracks, each where the address table places it.
+void readtracks(const ByteView& file, Song& song, Problems& problems);
 
 // One track's measures and events, from track.offset up to `limit`, the end
 // of the bytes that the address table gives it (or of the file, when the

@@ -1,5 +1,5 @@
-// Reading a whole song file: each part in file order, then the file's
-// length against the address table.
+// Reading a whole song file: header, records, tables, the file's length
+// against the address table, then the tracks.
 #include "reader.h"
 #include "sngdump/layout.h"
 
@@ -50,7 +50,10 @@ Song readsong(const std::uint8_t* data, std::size_t size)
     readheader(file, problems);
     readrecords(file, song.settings, problems);
     readtables(file, song, problems);
+    // The file's length before the tracks: a damaged track can bring many
+    // problems, and those past the limit are only counted.
     checklength(song, problems);
+    readtracks(file, song, problems);
     problems.finish();
     return song;
 }

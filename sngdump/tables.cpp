@@ -1,4 +1,5 @@
-// The extra table and the address table.
+// The extra table and the address table, and the tracks that the address
+// table places.
 #include "reader.h"
 #include "sngdump/layout.h"
 
@@ -54,8 +55,12 @@ void readextratable(const ByteView& file, Problems& problems)
                  "extra table (each entry 0x13 0x00, an empty buffer)");
 }
 
-void placetracks(const ByteView& file, Song& song, Problems& problems)
+} // namespace
+
+void readtracks(const ByteView& file, Song& song, Problems& problems)
 {
+    if (!song.hastables)
+        return;
     for (int t = 0; t < trackcount; ++t) {
         Track& track = song.tracks[t];
         std::uint16_t start = song.addresses[t];
@@ -72,8 +77,6 @@ void placetracks(const ByteView& file, Song& song, Problems& problems)
         readtrack(file, track, limit, bounded, problems);
     }
 }
-
-} // namespace
 
 void readtables(const ByteView& file, Song& song, Problems& problems)
 {
@@ -104,7 +107,6 @@ void readtables(const ByteView& file, Song& song, Problems& problems)
                 song.hasdata[s] = true;
         }
     }
-    placetracks(file, song, problems);
 }
 
 } // namespace sngdump

@@ -79,6 +79,9 @@ inline Measure measure(std::initializer_list<Ev> events, int meter = 0x13) { ret
 
 struct Track {
     std::vector<Measure> measures;
+    // A fault to show: write measures above 255 too, with the low byte of
+    // their index in the header.
+    bool writeabove255 = false;
 
     // The track's bytes as written: header and events of each measure up to
     // index 255, then the end record with the last index; no padding.
@@ -87,7 +90,7 @@ struct Track {
         Bytes out;
         if (measures.empty())
             return out;
-        for (std::size_t i = 0; i < measures.size() && i < 256; ++i) {
+        for (std::size_t i = 0; i < measures.size() && (i < 256 || writeabove255); ++i) {
             const Measure& m = measures[i];
             Ev header = raw(int(i), 0x60, 0x00, m.meter & 0x3F);
             out.insert(out.end(), header.begin(), header.end());
