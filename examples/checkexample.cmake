@@ -1,0 +1,10 @@
+# Fails when examples/example.mid is not what makeexample writes.
+execute_process(COMMAND ${MAKEEXAMPLE} ${FRESH} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "makeexample failed (${status})")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FRESH} ${COMMITTED} RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "${COMMITTED} differs from what makeexample writes; "
+                      "build the target regenerate-example and commit the new file")
+endif()
