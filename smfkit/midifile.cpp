@@ -66,6 +66,7 @@ MidiFile::MidiFile(const char* filename, std::FILE* file, int mode)
             } else {
                 storage_.reset();
             }
+            std::fseek(file_, 0, SEEK_SET); // a borrowed stream is left rewound
         }
     }
     if (file_ && !storage_) {

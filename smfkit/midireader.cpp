@@ -174,6 +174,8 @@ int MidiReader::readheader()
         return 0;
     }
     ntracks_ = static_cast<std::int16_t>(readword());
+    if (eof_)
+        return 0;
     unitsperbeat_ = static_cast<std::int16_t>(readword());
     if (eof_)
         return 0;
