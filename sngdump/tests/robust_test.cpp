@@ -60,8 +60,11 @@ TEST(SngdumpRobust, EveryTruncation)
 
 TEST(SngdumpRobust, EveryByteChanged)
 {
+    // Every byte but those of songs 2 to 9, which are read like song 1's.
     Bytes file = richsong().bytes();
     for (std::size_t i = 0; i < file.size(); ++i) {
+        if (i == recordsat + 2 * recordlength)
+            i = extraat;
         for (int flip : {0x01, 0x80, 0xFF}) {
             Bytes damaged = file;
             damaged[i] ^= std::uint8_t(flip);

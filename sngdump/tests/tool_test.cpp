@@ -1,0 +1,145 @@
+// The sngdump program as a user runs it: output and exit status.
+#include "minijson.h"
+#include "songbuilder.h"
+
+#include "testsupport/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+using namespace songtest;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the program with the arguments (each quoted) and collects its output.
+Outcome sngdump(const testsupport::TempDir& dir, const std::vector<std::string>& args)
+{
+    std::string command = "\"" SNGDUMP_EXE "\"";
+    for (const std::string& a : args)
+        command += " \"" + a + "\"";
+    command += " >\"" + dir.file("stdout") + "\" 2>\"" + dir.file("stderr") + "\"";
+    int rc = std::system(command.c_str());
+    Outcome r;
+#ifdef _WIN32
+    r.status = rc;
+#else
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
+    r.out = slurp(dir.file("stdout"));
+    r.err = slurp(dir.file("stderr"));
+    return r;
+}
+
+Bytes validsong()
+{
+    return SongFile().name("TOOL").track(0, Track{{measure({note(0, 60, 100, 96)})}}).bytes();
+}
+
+bool endswith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const char usage[] = "usage: sngdump [--json] file.sng\n";
+
+} // namespace
+
+TEST(SngdumpTool, ValidAndInvalidFiles)
+{
+    testsupport::TempDir dir;
+    std::string good = dir.write("good.sng", validsong());
+    Bytes damaged = validsong();
+    damaged[3718 + 5] = 0x00;
+    std::string bad = dir.write("bad.sng", damaged);
+
+    Outcome r = sngdump(dir, {good});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("song file " + good + ": 3734 bytes\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("    t0 m0    0  note C4 (60) velocity 100 length 96\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(endswith(r.out, "\nvalid\n")) << r.out;
+    EXPECT_EQ(r.err, "");
+
+    // An invalid file: what could be decoded, then the problems; status 1.
+    r = sngdump(dir, {bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("song 0: name \"TOOL\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    t0 m0    0  unknown 0x00 0x00 0x60 0x78\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(endswith(r.out, "problem at 0x000E8B: track 0, measure 0: event 0x00 0x00 0x60 0x78: kind code 0x00 is no event kind\n"
+                                "invalid: 1 problem\n"))
+        << r.out;
+
+    for (const auto& [file, status] : {std::pair{good, 0}, std::pair{bad, 1}}) {
+        r = sngdump(dir, {"--json", file});
+        EXPECT_EQ(r.status, status) << file;
+        Json j;
+        ASSERT_TRUE(JsonParser(r.out).parse(j)) << r.out;
+        EXPECT_EQ(j["file"].s, file);
+        EXPECT_EQ(j["valid"].b, status == 0);
+    }
+}
+
+TEST(SngdumpTool, UsageAndUnreadableFiles)
+{
+    testsupport::TempDir dir;
+    std::string good = dir.write("good.sng", validsong());
+    std::string dashed = dir.write("-x.sng", validsong());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // the whole of standard error
+    } cases[] = {
+        {{}, 2, usage},
+        {{"--json"}, 2, usage},
+        {{good, good}, 2, std::string("sngdump: one song file at a time\n") + usage},
+        {{"--yaml", good}, 2, std::string("sngdump: unknown option --yaml\n") + usage},
+        {{dir.file("missing.sng")}, 2, "error: cannot read " + dir.file("missing.sng") + ": No such file or directory\n"},
+#ifndef _WIN32
+        {{dir.path().string()}, 2, "error: cannot read " + dir.path().string() + ": Is a directory\n"},
+#endif
+        {{"--", dashed}, 0, ""},
+        {{good, "--json"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Outcome r = sngdump(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(r.err, c.err);
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    Outcome help = sngdump(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usage);
+}
+
+#ifndef _WIN32
+TEST(SngdumpTool, AFileThatNeverEnds)
+{
+    // Reading stops past the largest possible song file.
+    testsupport::TempDir dir;
+    Outcome r = sngdump(dir, {"/dev/zero"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("song file /dev/zero: 977831 bytes\n"), std::string::npos);
+    EXPECT_NE(r.out.find("file goes on past offset 0x0EEBA6, the farthest that 16-bit addresses reach"), std::string::npos);
+}
+#endif
