@@ -1,17 +1,21 @@
 #include "sngconv/convert.h"
 
+#include "inputcheck.h"
+#include "sngconv/channelcollector.h"
+
 namespace sngconv {
 
-// The MIDI file is not read yet: the song image stays as created, and the
-// song file is written with empty tracks. The loading passes go here: the
-// song-wide pass (channel 16), then channels 0 to 15 that it found in use,
-// each followed by song.swapout(). A file that cannot be opened, or whose
-// header is rejected, returns false: then no song file is written.
+// The song-wide pass first: it names the song, sets its tempo and finds the
+// channels in use; then one pass for each of them, in channel order. A file
+// that cannot be converted at all is refused before any pass, and then no
+// song file is written.
 bool loadsong(SongImage& song, const char* midfile, Messages& messages)
 {
-    (void)song;
-    (void)midfile;
-    (void)messages;
+    if (!canconvert(midfile, messages))
+        return false;
+    loadchannel(song, midfile, songwidepass, messages);
+    for (int channel = 0; channel < channelcount; ++channel)
+        loadchannel(song, midfile, channel, messages);
     return true;
 }
 

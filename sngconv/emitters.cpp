@@ -1,0 +1,122 @@
+#include "sngconv/emitters.h"
+
+#include <cstdint>
+
+#include "sngconv/conversion.h"
+#include "sngconv/encoders.h"
+
+namespace sngconv {
+
+namespace {
+
+constexpr std::int16_t volumecontroller = 7;
+constexpr std::int16_t pancontroller = 10;
+constexpr std::int16_t bankselectcontroller = 0;
+constexpr std::int16_t bankselectlsbcontroller = 32;
+
+bool atsongstart(std::int16_t measure, std::int16_t pos)
+{
+    return measure == 0 && pos == 0;
+}
+
+// The channel's track, grown to hold `measure`.
+TrackBuffer& trackfor(SongImage& song, int track, std::int16_t measure)
+{
+    growtrack(song, track, int(measure) + 1);
+    return song.tracks_[track];
+}
+
+} // namespace
+
+void growtrack(SongImage& song, int track, int count)
+{
+    if (track >= 0 && track < trackcount && count >= 0 && count <= INT16_MAX)
+        song.tracks_[track].ensuremeasures(static_cast<std::int16_t>(count));
+}
+
+void setsongname(SongImage& song, const char* text)
+{
+    if (!text || !*text || song.name_[0] != '\0')
+        return;
+    std::size_t n = 0;
+    while (n < namelength && text[n] != '\0') {
+        song.name_[n] = text[n];
+        ++n;
+    }
+    song.name_[n] = '\0';
+}
+
+int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
+             std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity)
+{
+    return putnote(trackfor(song, channel, lastmeasure), firstmeasure, startpos, nostart, lastmeasure, endpos, noend,
+                   key, velocity);
+}
+
+int emittempo(SongImage& song, std::int16_t measure, std::int16_t pos, std::int32_t bpm)
+{
+    const std::int16_t tempo = clamptempo(bpm);
+    if (atsongstart(measure, pos)) {
+        song.tempo_ = tempo;
+        return 1;
+    }
+    return puttempo(trackfor(song, songwidetrack, measure), measure, pos, tempo);
+}
+
+int emitpitch(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t value)
+{
+    return putpitch(trackfor(song, channel, measure), measure, pos, value);
+}
+
+int emitaftertouch(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t pressure)
+{
+    return putaftertouch(trackfor(song, channel, measure), measure, pos, pressure);
+}
+
+int emitpolyaftertouch(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t key,
+                       std::int16_t pressure)
+{
+    return putpolyaftertouch(trackfor(song, channel, measure), measure, pos, key, pressure);
+}
+
+int emitprogram(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t bankmsb,
+                std::int16_t banklsb, std::int16_t program)
+{
+    const ProgramCode code = programcode(channel, bankmsb, banklsb, program);
+    const bool starting = atsongstart(measure, pos) && song.firstprogram_[channel];
+    song.firstprogram_[channel] = 0; // only the first program change can be the starting one
+    if (starting) {
+        if (song.programs_[channel] == -1) {
+            song.banks_[channel] = code.bank;
+            song.programs_[channel] = code.program;
+        }
+        return 1;
+    }
+    return putprogram(trackfor(song, channel, measure), measure, pos, code.bank, code.program);
+}
+
+int emitcontrol(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t controller,
+                std::int16_t value)
+{
+    bool starting = false;
+    if (atsongstart(measure, pos)) {
+        starting = controller == bankselectcontroller || controller == bankselectlsbcontroller
+                || (controller == pancontroller && song.firstpan_[channel])
+                || (controller == volumecontroller && song.firstvolume_[channel]);
+    }
+    // Only the channel's first volume and first pan can be starting values.
+    if (controller == volumecontroller)
+        song.firstvolume_[channel] = 0;
+    if (controller == pancontroller)
+        song.firstpan_[channel] = 0;
+    if (starting) {
+        if (controller == volumecontroller && song.volumes_[channel] == -1)
+            song.volumes_[channel] = value;
+        if (controller == pancontroller)
+            song.pans_[channel] = panscale(value);
+        return 1;
+    }
+    return putcontrol(trackfor(song, channel, measure), measure, pos, controller, value);
+}
+
+} // namespace sngconv

@@ -1,0 +1,143 @@
+// The event conversion: each complete MIDI event of the pass's channel
+// becomes i3 events in the channel's track or a song setting.
+#include <cstdint>
+
+#include "sngconv/channelcollector.h"
+#include "sngconv/conversion.h"
+#include "sngconv/emitters.h"
+
+namespace sngconv {
+
+namespace {
+
+using namespace seqstore;
+
+constexpr int tracknametext = 3;   // meta event type of a track name
+constexpr int firsttrackchunk = 1; // the song name comes from here only
+constexpr std::uint8_t bankselectmsb = 0;
+constexpr std::uint8_t bankselectlow = 32;
+constexpr std::int16_t bendcentre = 8192;
+// Positions have 9 bits in the song file.
+constexpr std::uint16_t largestposition = 511;
+
+} // namespace
+
+ChannelCollector::Place ChannelCollector::place(std::uint32_t time)
+{
+    std::int64_t measure = 0;
+    const std::uint32_t start = tempomap_->measureat(time, &measure);
+    // The whole offset since the measure's start: with many units per beat a
+    // measure is longer than 65535 units.
+    const std::int16_t pos = toi3units(time - start, unitsperbeat_);
+    if (static_cast<std::uint16_t>(pos) > largestposition)
+        messages_.warning("measures longer than 511 units (such as 6/4 or 12/8) cannot be stored exactly");
+    return {measure, pos};
+}
+
+// The full length of a measure in i3 units.
+std::int16_t ChannelCollector::i3length(std::int64_t measure)
+{
+    const std::int16_t length = toi3units(static_cast<std::uint32_t>(tempomap_->measurelength(measure)), unitsperbeat_);
+    if (static_cast<std::uint16_t>(length) > largestposition)
+        messages_.warning("measures longer than 511 units (such as 6/4 or 12/8) cannot be stored exactly");
+    return length;
+}
+
+int ChannelCollector::takeevent(MidiEvent* event)
+{
+    if (!event || event->channel_ > 16)
+        return 0;
+    // Events without a channel belong to the song-wide pass. Every pass
+    // marks the channels it is offered, before it drops those of others.
+    int channel = songwidepass;
+    if (event->channel_ != 0) {
+        channel = event->channel_ - 1;
+        seenchannels_[channel] = 1;
+    }
+    if (channel != passchannel_)
+        return 0;
+    // Without a tempo map (memory ran out) or units per beat (refused before
+    // any pass) there is nothing to place the event with.
+    if (!tempomap_ || unitsperbeat_ <= 0)
+        return 0;
+
+    if (auto* note = as<NoteEvent>(event)) {
+        convertnote(channel, *note);
+        return 1;
+    }
+    if (auto* text = as<TextEvent>(event)) {
+        // The song is named after the first track name of the first chunk;
+        // every other text is dropped.
+        if (text->texttype_ == tracknametext && text->track_ == firsttrackchunk)
+            setsongname(*song_, text->text());
+        return 1;
+    }
+    switch (event->type()) {
+    case TempoEvent::code:
+    case PitchEvent::code:
+    case ProgramEvent::code:
+    case ControlEvent::code:
+    case AftertouchEvent::code:
+    case PolyaftertouchEvent::code:
+        break;
+    default:
+        // Header, key signature, and time signature, which reaches the song
+        // through the tempo map only.
+        return 0;
+    }
+
+    const Place at = place(event->time_);
+    const std::int16_t measure = measureindex(at.measure);
+    if (auto* tempo = as<TempoEvent>(event))
+        return emittempo(*song_, measure, at.pos, tempo->beatsperminute());
+    if (auto* pitch = as<PitchEvent>(event))
+        return emitpitch(*song_, channel, measure, at.pos, static_cast<std::int16_t>(pitch->bend_ + bendcentre));
+    if (auto* program = as<ProgramEvent>(event))
+        return emitprogram(*song_, channel, measure, at.pos, bankmsb_[channel], banklsb_[channel], program->program_);
+    if (auto* control = as<ControlEvent>(event)) {
+        // Bank select is remembered for the program changes, never emitted.
+        if (control->controller_ == bankselectmsb) {
+            bankmsb_[channel] = control->value_;
+            return 1;
+        }
+        if (control->controller_ == bankselectlow) {
+            banklsb_[channel] = control->value_;
+            return 1;
+        }
+        return emitcontrol(*song_, channel, measure, at.pos, control->controller_, control->value_);
+    }
+    if (auto* aftertouch = as<AftertouchEvent>(event))
+        return emitaftertouch(*song_, channel, measure, at.pos, aftertouch->pressure_);
+    auto* poly = as<PolyaftertouchEvent>(event);
+    return emitpolyaftertouch(*song_, channel, measure, at.pos, poly->key_, poly->pressure_);
+}
+
+// A note without a start (its note-off came without a note-on) is held from
+// the start of the song; a note without a stop is one event that goes on in
+// its first measure.
+void ChannelCollector::convertnote(int channel, const NoteEvent& note)
+{
+    Place first{0, 0};
+    const bool started = note.isstarted();
+    if (started)
+        first = place(note.time_);
+
+    Place last = first;
+    const bool stopped = note.isstopped();
+    if (stopped)
+        last = place(note.stoptime_);
+    else
+        last.pos = 0;
+
+    // A note that ends on a bar line after its start measure ends with the
+    // measure before: it does not reach into the next one.
+    if (stopped && last.pos == 0 && last.measure > 0 && (!started || first.measure < last.measure)) {
+        last.measure -= 1;
+        last.pos = i3length(last.measure);
+    }
+
+    emitnote(*song_, channel, measureindex(first.measure), first.pos, started ? 0 : 1, measureindex(last.measure),
+             last.pos, stopped ? 0 : 1, note.key_, note.velocity_);
+}
+
+} // namespace sngconv

@@ -1,0 +1,79 @@
+// The arithmetic of the event conversion: MIDI file units to i3 positions,
+// pan, program codes, tempo and measure numbers as the encoders take them.
+#pragma once
+
+#include <cstdint>
+
+namespace sngconv {
+
+// i3 positions count 96 units per beat.
+constexpr int i3unitsperbeat = 96;
+
+// A time inside a measure, in units of the MIDI file (`unitsperbeat` per
+// beat), as an i3 position: unchanged at 96 units per beat, else
+// 96 x units / unitsperbeat truncated, the product in 64 bits so that no
+// offset of a measure wraps (19200 units per beat make a 4/4 measure 76800
+// units long). The result keeps the low 16 bits; the encoders keep 9 of
+// them. 0 when the file has no units per beat.
+constexpr std::int16_t toi3units(std::uint32_t units, int unitsperbeat)
+{
+    if (unitsperbeat == i3unitsperbeat)
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(units));
+    if (unitsperbeat <= 0)
+        return 0;
+    const std::uint64_t scaled = std::uint64_t(i3unitsperbeat) * units / std::uint64_t(unitsperbeat);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(scaled));
+}
+
+// MIDI pan 0..127 on the song record's scale 0..30 (64 is the centre 15),
+// in signed 16-bit arithmetic: 0 -> 0, 3 -> 1, 64 -> 15, 66 -> 16, 127 -> 30.
+constexpr std::int16_t panscale(std::int16_t value)
+{
+    return static_cast<std::int16_t>(static_cast<std::int16_t>(value * 15 + 31) / 63);
+}
+
+// Bank codes of the i3 program change.
+constexpr std::int16_t normalbank = 0;
+constexpr std::int16_t drumbank = 2;
+// The channel (0..15) of the drums, MIDI channel 10, and its program.
+constexpr int drumchannel = 9;
+constexpr std::int16_t drumkit = 128;
+
+struct ProgramCode {
+    std::int16_t bank;
+    std::int16_t program;
+};
+
+// The i3 program of a MIDI program change: on the drum channel always the
+// drum kit, elsewhere the program unchanged. Bank select does not change the
+// result; the values are passed so that a mapping of banks has its place.
+constexpr ProgramCode programcode(int channel, int bankmsb, int banklsb, int program)
+{
+    (void)bankmsb;
+    (void)banklsb;
+    if (channel == drumchannel)
+        return {drumbank, drumkit};
+    return {normalbank, static_cast<std::int16_t>(program)};
+}
+
+// The tempo range the instrument stores.
+constexpr std::int32_t slowesttempo = 40;
+constexpr std::int32_t fastesttempo = 240;
+
+// Beats per minute clamped to 40..240, taken whole before clamping: a tempo
+// of 916 microseconds per beat is 65502 beats per minute, the fastest tempo.
+constexpr std::int16_t clamptempo(std::int32_t bpm)
+{
+    return static_cast<std::int16_t>(bpm < slowesttempo ? slowesttempo : bpm > fastesttempo ? fastesttempo : bpm);
+}
+
+// A measure number as the emitters and encoders take it (signed 16 bits).
+// Numbers past 32767 become 32767: a track cannot hold that measure (its
+// count is a 16-bit number), so whatever lands there is dropped instead of
+// wrapping into an early measure.
+constexpr std::int16_t measureindex(std::int64_t measure)
+{
+    return static_cast<std::int16_t>(measure < 0 ? 0 : measure > INT16_MAX ? INT16_MAX : measure);
+}
+
+} // namespace sngconv

@@ -1,0 +1,55 @@
+// The emitters: the i3 events and song settings of converted MIDI events,
+// addressed to the song image by channel.
+//
+// Every emitter takes the song image first; `channel` is a MIDI channel
+// 0..15 (the caller guarantees it); measures and positions are signed 16-bit
+// values as the encoders take them. An emitter that appends an event returns
+// the encoder's result (1 appended, 0 not); one that only changes a song
+// setting returns 1. Tracks grow on demand to hold the measure.
+#pragma once
+
+#include <cstdint>
+
+#include "sngconv/songimage.h"
+
+namespace sngconv {
+
+// Makes track `track` (0..16) hold at least `count` measures. Counts outside
+// 0..32767 change nothing; a failed growth shows up as a failed append.
+void growtrack(SongImage& song, int track, int count);
+
+// Names the song after `text` (its first 10 characters) unless it has a name
+// already; a null or empty text changes nothing.
+void setsongname(SongImage& song, const char* text);
+
+// A note from firstmeasure/startpos to lastmeasure/endpos, one event per
+// measure it touches (see putnote).
+int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
+             std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity);
+
+// A tempo in beats per minute, clamped to 40..240. At the very start of the
+// song (measure 0, position 0) it is the song's tempo and no event (a later
+// tempo at that place replaces it); elsewhere a tempo event on the song-wide
+// track.
+int emittempo(SongImage& song, std::int16_t measure, std::int16_t pos, std::int32_t bpm);
+
+int emitpitch(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t value);
+int emitaftertouch(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t pressure);
+int emitpolyaftertouch(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t key,
+                       std::int16_t pressure);
+
+// A program change. The channel's first one, when it lies at the very start
+// of the song, is the channel's starting program instead of an event; every
+// other one is an event. The drum channel always gets the drum kit.
+int emitprogram(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t bankmsb,
+                std::int16_t banklsb, std::int16_t program);
+
+// A control change. The channel's first volume (7) and first pan (10), when
+// they lie at the very start of the song, are its starting values (the pan
+// scaled to 0..30) instead of events; bank select (0, 32) at the start is
+// dropped. Everything else is an event with the MIDI controller number and
+// value unchanged (a pan event is not scaled).
+int emitcontrol(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t controller,
+                std::int16_t value);
+
+} // namespace sngconv

@@ -1,0 +1,33 @@
+#include <cstdio>
+
+#include "sngconv/channelcollector.h"
+
+namespace sngconv {
+
+int loadchannel(SongImage& song, const char* midfile, int channel, Messages& messages)
+{
+    const bool channelpass = channel >= 0 && channel < channelcount;
+    if (channelpass && !song.channelused_[channel])
+        return 1; // no event of this channel in the file
+
+    char line[32];
+    std::snprintf(line, sizeof line, "load midi channel %d  \r", channel);
+    messages.progress(line);
+
+    ChannelCollector collector(midfile, song, channel, messages);
+    if (channelpass) {
+        // The song-start rules apply to the first of each kind in this pass.
+        song.firstprogram_[channel] = 1;
+        song.firstvolume_[channel] = 1;
+        song.firstpan_[channel] = 1;
+    }
+    const int result = collector.read();
+    if (!result && !collector.salvaged())
+        return 0;
+    for (int c = 0; c < channelcount; ++c)
+        song.channelused_[c] = static_cast<std::uint8_t>(collector.channelseen(c));
+    song.swapout();
+    return result;
+}
+
+} // namespace sngconv
