@@ -2,6 +2,8 @@
 
 #include "problems.h"
 
+#include <cstdio>
+
 namespace sngdump {
 
 std::string keyname(int key)
@@ -101,6 +103,24 @@ std::string describe(const Event& e)
         break;
     }
     return "unknown " + hexbytes(e.bytes.data(), 4);
+}
+
+std::string quoted(const std::string& s)
+{
+    std::string q = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[7];
+            std::snprintf(buf, sizeof buf, "\\u%04X", c);
+            q += buf;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    return q + "\"";
 }
 
 std::string metertext(const Measure& m)

@@ -5,31 +5,9 @@
 
 #include "problems.h"
 
-#include <cstdio>
-
 namespace sngdump {
 
 namespace {
-
-// A JSON string. Bytes outside printable ASCII are taken as Latin-1, so the
-// output is valid UTF-8 whatever the file holds.
-std::string jstring(const std::string& s)
-{
-    std::string q = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            q += '\\';
-            q += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[7];
-            std::snprintf(buf, sizeof buf, "\\u%04X", c);
-            q += buf;
-        } else {
-            q += static_cast<char>(c);
-        }
-    }
-    return q + "\"";
-}
 
 const char* jbool(bool b) { return b ? "true" : "false"; }
 
@@ -38,12 +16,12 @@ class Fields {
 public:
     Fields& add(const char* key, const std::string& rawvalue)
     {
-        text_ += (text_.empty() ? "" : ", ") + jstring(key) + ": " + rawvalue;
+        text_ += (text_.empty() ? "" : ", ") + quoted(key) + ": " + rawvalue;
         return *this;
     }
     Fields& add(const char* key, long long value) { return add(key, std::to_string(value)); }
     Fields& flag(const char* key, bool value) { return add(key, std::string(jbool(value))); }
-    Fields& text(const char* key, const std::string& value) { return add(key, jstring(value)); }
+    Fields& text(const char* key, const std::string& value) { return add(key, quoted(value)); }
     std::string object() const { return "{" + text_ + "}"; }
     const std::string& inner() const { return text_; }
 
@@ -126,7 +104,7 @@ void printtrack(std::ostream& out, const Track& track)
 void printjson(std::ostream& out, const Song& song, const std::string& filename)
 {
     out << "{\n";
-    out << "  \"file\": " << jstring(filename) << ",\n";
+    out << "  \"file\": " << quoted(filename) << ",\n";
     out << "  \"size\": " << song.size << ",\n";
     out << "  \"valid\": " << jbool(song.valid()) << ",\n";
     out << "  \"songs\": ";

@@ -5,27 +5,9 @@
 
 #include "problems.h"
 
-#include <cstdio>
-
 namespace sngdump {
 
 namespace {
-
-// A string in double quotes, with bytes outside printable ASCII as \xNN.
-std::string quoted(const std::string& s)
-{
-    std::string q = "\"";
-    for (unsigned char c : s) {
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-            char buf[5];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            q += buf;
-        } else {
-            q += static_cast<char>(c);
-        }
-    }
-    return q + "\"";
-}
 
 std::string padleft(const std::string& s, std::size_t width)
 {

@@ -95,7 +95,7 @@ TEST(SngdumpOutput, TextOfAnInvalidFile)
 TEST(SngdumpOutput, NamesWithOddBytes)
 {
     Bytes file = SongFile().name("CAF\xE9 \"X\"\\").bytes();
-    EXPECT_NE(text(file).find("song 0: name \"CAF\\xE9 \\x22X\\x22\\x5C\", tempo 120 bpm\n"), std::string::npos);
+    EXPECT_NE(text(file).find("song 0: name \"CAF\\u00E9 \\\"X\\\"\\\\\", tempo 120 bpm\n"), std::string::npos);
     EXPECT_EQ(json(file)["song0"]["name"].s, "CAF? \"X\"\\");
     EXPECT_NE(text(SongFile().bytes()).find("song 0: name \"NEW SONG  \" (the template's), tempo 120 bpm\n"),
               std::string::npos);

@@ -38,6 +38,9 @@ Outcome sngdump(const testsupport::TempDir& dir, const std::vector<std::string>&
     for (const std::string& a : args)
         command += " \"" + a + "\"";
     command += " >\"" + dir.file("stdout") + "\" 2>\"" + dir.file("stderr") + "\"";
+#ifdef _WIN32
+    command = "\"" + command + "\""; // cmd.exe strips the outer pair of quotes
+#endif
     int rc = std::system(command.c_str());
     Outcome r;
 #ifdef _WIN32

@@ -30,6 +30,11 @@ const char* kindname(EventKind kind);
 //   tempo 150 bpm
 std::string describe(const Event& event);
 
+// A string in double quotes as JSON writes it: " and \ escaped, every
+// byte outside printable ASCII as \u00NN (taken as Latin-1), so that the
+// result is plain ASCII whatever a song name holds.
+std::string quoted(const std::string& s);
+
 // "4/4", "6/8", or "code 0x05" for a meter code that names no time signature.
 std::string metertext(const Measure& measure);
 
