@@ -105,6 +105,22 @@ std::string describe(const Event& e)
     return "unknown " + hexbytes(e.bytes.data(), 4);
 }
 
+std::vector<std::string> eventlines(const Measure& m)
+{
+    std::vector<std::string> lines;
+    for (const Event& e : m.events)
+        lines.push_back(std::to_string(e.position) + ": " + describe(e));
+    return lines;
+}
+
+std::string problemlines(const Song& song)
+{
+    std::string s;
+    for (const Problem& p : song.problems)
+        s += "problem at " + hex(p.offset, 6) + ": " + p.message + "\n";
+    return s;
+}
+
 std::string quoted(const std::string& s)
 {
     std::string q = "\"";

@@ -76,8 +76,7 @@ void printtext(std::ostream& out, const Song& song, const std::string& filename)
         if (!track.empty())
             printtrack(out, track);
     }
-    for (const Problem& p : song.problems)
-        out << "problem at " << hex(p.offset, 6) << ": " << p.message << "\n";
+    out << problemlines(song);
     if (song.valid())
         out << "valid\n";
     else

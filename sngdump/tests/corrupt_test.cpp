@@ -1,7 +1,7 @@
 // Every kind of fault in a song file is reported at its offset.
 #include "songbuilder.h"
-#include "songcheck.h"
 
+#include "sngdump/describe.h"
 #include "sngdump/song.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +144,7 @@ TEST(SngdumpCheck, TheBaseSongIsValid)
     EXPECT_EQ(basesong().trackoffset(9), t9);
     EXPECT_EQ(basesong().trackoffset(16), t16);
     sngdump::Song song = sngdump::readsong(file);
-    EXPECT_TRUE(song.valid()) << problemlist(song);
+    EXPECT_TRUE(song.valid()) << sngdump::problemlines(song);
 }
 
 TEST(SngdumpCheck, EachFaultAtItsOffset)
@@ -157,7 +157,7 @@ TEST(SngdumpCheck, EachFaultAtItsOffset)
         for (const auto& p : problems)
             found = found || (p.offset == c.offset && p.message.find(c.fragment) != std::string::npos);
         sngdump::Song song = sngdump::readsong(file);
-        EXPECT_TRUE(found) << c.what << ": expected at " << c.offset << ": " << c.fragment << "\n" << problemlist(song);
+        EXPECT_TRUE(found) << c.what << ": expected at " << c.offset << ": " << c.fragment << "\n" << sngdump::problemlines(song);
         for (std::size_t i = 1; i < problems.size(); ++i)
             EXPECT_LE(problems[i - 1].offset, problems[i].offset) << c.what << ": problems in file order";
     }
@@ -168,7 +168,7 @@ TEST(SngdumpCheck, MeasuresAbove255MustNotBeWritten)
     Track t = emptymeasures(258);
     t.writeabove255 = true;
     sngdump::Song song = sngdump::readsong(SongFile().track(0, t).bytes());
-    ASSERT_EQ(song.problems.size(), 2u) << problemlist(song);
+    ASSERT_EQ(song.problems.size(), 2u) << sngdump::problemlines(song);
     EXPECT_EQ(song.problems[0].offset, 3718u + 4 * 256);
     EXPECT_NE(song.problems[0].message.find("measure header 0x00 0x60 0x00 0x13 after measure 255"), std::string::npos);
     EXPECT_EQ(song.problems[1].offset, 3718u + 4 * 257);
@@ -181,7 +181,7 @@ TEST(SngdumpCheck, DecodesWhatItCanOfADamagedFile)
     file[t0 + 12] = 7;
     file[t0 + 5] = 0x00;
     sngdump::Song song = sngdump::readsong(file);
-    EXPECT_EQ(song.problems.size(), 2u) << problemlist(song);
+    EXPECT_EQ(song.problems.size(), 2u) << sngdump::problemlines(song);
     ASSERT_EQ(song.tracks[0].measures.size(), 2u);
     EXPECT_EQ(song.tracks[0].measures[1].index, 7);
     EXPECT_EQ(song.tracks[0].measures[1].events.size(), 4u);

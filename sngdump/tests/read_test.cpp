@@ -1,8 +1,8 @@
 // Decoding song files: songs, song 0's settings, tracks, measures, events.
 #include "songbuilder.h"
-#include "songcheck.h"
 
 #include "sngdump/layout.h"
+#include "sngdump/describe.h"
 #include "sngdump/song.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ TEST(SngdumpRead, EmptySongIsTheSmallestValidFile)
     Bytes file = SongFile().bytes();
     ASSERT_EQ(file.size(), 3718u);
     sngdump::Song song = sngdump::readsong(file);
-    EXPECT_TRUE(song.valid()) << problemlist(song);
+    EXPECT_TRUE(song.valid()) << sngdump::problemlines(song);
     EXPECT_EQ(song.size, 3718u);
     for (int s = 0; s < 10; ++s)
         EXPECT_FALSE(song.hasdata[s]) << s;
@@ -58,7 +58,7 @@ TEST(SngdumpRead, SongSettings)
         SongFile f;
         f.name(c.name).tempo(240).channel(3, 41, 127, 0).channel(9, 5, 90, 30);
         sngdump::Song song = sngdump::readsong(f.bytes());
-        EXPECT_TRUE(song.valid()) << problemlist(song);
+        EXPECT_TRUE(song.valid()) << sngdump::problemlines(song);
         EXPECT_EQ(song.settings.name, c.expected);
         EXPECT_EQ(song.settings.templatename, c.templatename);
         EXPECT_EQ(song.settings.tempo(), 240);
@@ -106,9 +106,9 @@ TEST(SngdumpRead, WorkedEventBytes)
     for (const Case& c : cases) {
         int t = c.songwide ? 16 : 0;
         sngdump::Song song = sngdump::readsong(SongFile().track(t, Track{{measure({c.bytes})}}).bytes());
-        EXPECT_TRUE(song.valid()) << c.line << "\n" << problemlist(song);
+        EXPECT_TRUE(song.valid()) << c.line << "\n" << sngdump::problemlines(song);
         ASSERT_EQ(song.tracks[t].measures.size(), 1u);
-        EXPECT_EQ(eventlines(song.tracks[t].measures[0]), Lines{c.line});
+        EXPECT_EQ(sngdump::eventlines(song.tracks[t].measures[0]), Lines{c.line});
     }
 }
 
@@ -118,7 +118,7 @@ TEST(SngdumpRead, EventFieldsAndOffsets)
     f.track(2, Track{{measure({note(96, 60, 100, 96), program(0, 5)}), measure({notefromearlier(62, 80, 48)}, 0x12)}});
     Bytes file = f.bytes();
     sngdump::Song song = sngdump::readsong(file);
-    ASSERT_TRUE(song.valid()) << problemlist(song);
+    ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
     const sngdump::Track& t = song.tracks[2];
     EXPECT_EQ(t.offset, sngdump::trackdataoffset);
     EXPECT_EQ(t.written, 24u); // two headers, three events, the end record
@@ -164,7 +164,7 @@ TEST(SngdumpRead, MeterCodes)
     };
     for (const Case& c : cases) {
         sngdump::Song song = sngdump::readsong(SongFile().track(5, Track{{measure({}, c.code)}}).bytes());
-        EXPECT_TRUE(song.valid()) << c.text << "\n" << problemlist(song);
+        EXPECT_TRUE(song.valid()) << c.text << "\n" << sngdump::problemlines(song);
         const sngdump::Measure& m = song.tracks[5].measures.at(0);
         EXPECT_EQ(m.numerator(), c.numerator);
         EXPECT_EQ(m.denominator(), c.denominator);
@@ -183,7 +183,7 @@ TEST(SngdumpRead, TrackLengthsAndPadding)
         .track(16, Track{{measure({}), measure({}), measure({tempo(0, 100), tempo(96, 90), tempo(192, 80), tempo(288, 70)})}}); // 3 headers + 4 events + 4
     Bytes file = f.bytes();
     sngdump::Song song = sngdump::readsong(file);
-    ASSERT_TRUE(song.valid()) << problemlist(song);
+    ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
     struct Expect {
         int track;
         std::size_t written, space;
@@ -206,7 +206,7 @@ TEST(SngdumpRead, MeasuresAbove255AreNotStoredButCounted)
         Track t = emptymeasures(count);
         t.measures[255].events.push_back(note(0, 60, 100, 96));
         sngdump::Song song = sngdump::readsong(SongFile().track(4, t).bytes());
-        EXPECT_TRUE(song.valid()) << count << "\n" << problemlist(song);
+        EXPECT_TRUE(song.valid()) << count << "\n" << sngdump::problemlines(song);
         EXPECT_EQ(song.tracks[4].measures.size(), 256u);
         EXPECT_EQ(song.tracks[4].endindex, (count - 1) % 1024);
         EXPECT_EQ(song.tracks[4].measures[255].index, 255);
@@ -222,7 +222,7 @@ TEST(SngdumpRead, ATrackOfMoreThan32768Bytes)
         t.measures[1].events.push_back(pitch(i % 384, i));
     Bytes file = SongFile().track(0, t).track(1, emptymeasures(1)).bytes();
     sngdump::Song song = sngdump::readsong(file);
-    ASSERT_TRUE(song.valid()) << problemlist(song);
+    ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
     EXPECT_EQ(song.tracks[0].written, 4u * 9000 + 16);
     EXPECT_EQ(song.tracks[0].measures[1].events.size(), 9000u);
     EXPECT_EQ(song.tracks[0].measures[1].events[8999].bend(), 8999 - 8192);
@@ -237,11 +237,11 @@ TEST(SngdumpRead, NotesOverBarLines)
     t.measures[3].events = {raw(0xFE, 0xE5, 0xFE, 0x79)};
     t.measures[4].events = {raw(0xFE, 0xE5, 0x60, 0x78)};
     sngdump::Song song = sngdump::readsong(SongFile().track(0, t).bytes());
-    ASSERT_TRUE(song.valid()) << problemlist(song);
+    ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
     const auto& m = song.tracks[0].measures;
-    EXPECT_EQ(eventlines(m[2]), Lines{"288: note C4 (60) velocity 100 goes on"});
-    EXPECT_EQ(eventlines(m[3]), Lines{"510: note C4 (60) velocity 100 from earlier measure, goes on"});
-    EXPECT_EQ(eventlines(m[4]), Lines{"510: note C4 (60) velocity 100 from earlier measure, ends at 96"});
+    EXPECT_EQ(sngdump::eventlines(m[2]), Lines{"288: note C4 (60) velocity 100 goes on"});
+    EXPECT_EQ(sngdump::eventlines(m[3]), Lines{"510: note C4 (60) velocity 100 from earlier measure, goes on"});
+    EXPECT_EQ(sngdump::eventlines(m[4]), Lines{"510: note C4 (60) velocity 100 from earlier measure, ends at 96"});
 }
 
 TEST(SngdumpRead, NoDataAndANullPointer)

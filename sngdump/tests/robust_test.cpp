@@ -2,10 +2,10 @@
 // sanitizer build watches), no endless loop, every offset inside the file.
 #include "minijson.h"
 #include "songbuilder.h"
-#include "songcheck.h"
 
 #include "sngdump/layout.h"
 #include "sngdump/output.h"
+#include "sngdump/describe.h"
 #include "sngdump/song.h"
 
 #include <gtest/gtest.h>
@@ -139,5 +139,5 @@ TEST(SngdumpRobust, LargestAndLongerFiles)
     bool toolong = false;
     for (const auto& p : song.problems)
         toolong = toolong || (p.offset == sngdump::maxfilesize && p.message.find("16-bit addresses") != std::string::npos);
-    EXPECT_TRUE(toolong) << problemlist(song);
+    EXPECT_TRUE(toolong) << sngdump::problemlines(song);
 }

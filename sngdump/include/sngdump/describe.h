@@ -6,6 +6,7 @@
 #include "sngdump/song.h"
 
 #include <string>
+#include <vector>
 
 namespace sngdump {
 
@@ -29,6 +30,13 @@ const char* kindname(EventKind kind);
 //   poly aftertouch C4 (60) pressure 50
 //   tempo 150 bpm
 std::string describe(const Event& event);
+
+// The events of a measure, one line each: "96: note C4 (60) velocity 100 length 96".
+std::vector<std::string> eventlines(const Measure& measure);
+
+// "problem at 0x000E8B: ..." one line each, as sngdump prints them; "" for a
+// valid song. Handy in test failure messages.
+std::string problemlines(const Song& song);
 
 // A string in double quotes as JSON writes it: " and \ escaped, every
 // byte outside printable ASCII as \u00NN (taken as Latin-1), so that the
