@@ -65,32 +65,34 @@ public:
 
     void setoptions(std::uint16_t o) { this->options_ = o; }
 
-    // The calls without their times, in order, leaving out `quiet` names.
-    std::vector<std::string> calls() const
+    // The entries whose names are not `quiet`, in order.
+    std::vector<const Entry*> kept() const
     {
-        std::vector<std::string> out;
+        std::vector<const Entry*> out;
         for (const Entry& e : log) {
             std::string name = e.call.substr(0, e.call.find('('));
             bool skip = false;
             for (const std::string& q : quiet)
                 skip = skip || q == name;
             if (!skip)
-                out.push_back(e.call);
+                out.push_back(&e);
         }
+        return out;
+    }
+    // Their calls without times.
+    std::vector<std::string> calls() const
+    {
+        std::vector<std::string> out;
+        for (const Entry* e : kept())
+            out.push_back(e->call);
         return out;
     }
     // The same with "@time" (and "/track") after every call.
     std::vector<std::string> timedcalls(bool withtrack = false) const
     {
         std::vector<std::string> out;
-        for (const Entry& e : log) {
-            std::string name = e.call.substr(0, e.call.find('('));
-            bool skip = false;
-            for (const std::string& q : quiet)
-                skip = skip || q == name;
-            if (!skip)
-                out.push_back(e.call + "@" + std::to_string(e.time) + (withtrack ? "/" + std::to_string(e.track) : ""));
-        }
+        for (const Entry* e : kept())
+            out.push_back(e->call + "@" + std::to_string(e->time) + (withtrack ? "/" + std::to_string(e->track) : ""));
         return out;
     }
     std::vector<std::string> messages() const
