@@ -14,9 +14,15 @@ const char* jbool(bool b) { return b ? "true" : "false"; }
 // "key": value pairs of one object on one line, in the order added.
 class Fields {
 public:
+    // `key` is one of this file's own names and needs no escaping.
     Fields& add(const char* key, const std::string& rawvalue)
     {
-        text_ += (text_.empty() ? "" : ", ") + quoted(key) + ": " + rawvalue;
+        if (!text_.empty())
+            text_ += ", ";
+        text_ += '"';
+        text_ += key;
+        text_ += "\": ";
+        text_ += rawvalue;
         return *this;
     }
     Fields& add(const char* key, long long value) { return add(key, std::to_string(value)); }

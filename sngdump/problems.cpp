@@ -25,19 +25,31 @@ void Problems::finish()
 std::string hex(std::size_t value, int digits)
 {
     static const char xdigits[] = "0123456789ABCDEF";
-    std::string s;
+    char buf[2 + 2 * sizeof value];
+    char* p = buf + sizeof buf;
+    int n = 0;
     do {
-        s.insert(s.begin(), xdigits[value & 0xF]);
+        *--p = xdigits[value & 0xF];
         value >>= 4;
-    } while (value || static_cast<int>(s.size()) < digits);
-    return "0x" + s;
+        ++n;
+    } while (value || (n < digits && p > buf + 2));
+    *--p = 'x';
+    *--p = '0';
+    return std::string(p, buf + sizeof buf);
 }
 
 std::string hexbytes(const std::uint8_t* bytes, std::size_t count)
 {
+    static const char xdigits[] = "0123456789ABCDEF";
     std::string s;
-    for (std::size_t i = 0; i < count; ++i)
-        s += (i ? " " : "") + hex(bytes[i]);
+    s.reserve(5 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i)
+            s += ' ';
+        s += "0x";
+        s += xdigits[bytes[i] >> 4];
+        s += xdigits[bytes[i] & 0xF];
+    }
     return s;
 }
 
