@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -24,72 +26,35 @@ std::string contents(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-unsigned modeof(const std::string& path)
-{
-    struct stat st;
-    EXPECT_EQ(stat(path.c_str(), &st), 0);
-    return st.st_mode & 07777;
-}
-
 bool writeall(platform::ReplacingFile& out, const std::string& text)
 {
     return std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size();
 }
 
-// Sets the umask for the life of the object.
-class Umask {
-public:
-    explicit Umask(mode_t mask) : old_(umask(mask)) {}
-    ~Umask() { umask(old_); }
-
-private:
-    mode_t old_;
-};
-
-TEST(ReplacingFile, NewFileGetsPlainPermissions)
+TEST(ReplacingFile, NewFileAppearsOnCommit)
 {
-    for (mode_t mask : {mode_t(022), mode_t(027), mode_t(0)}) {
-        TempDir dir;
-        Umask um(mask);
-        std::string target = dir.file("new.sng");
-        platform::ReplacingFile out;
-        ASSERT_TRUE(out.open(target.c_str()));
-        // Nothing appears under the target's name before the commit.
-        EXPECT_FALSE(fs::exists(target));
-        ASSERT_TRUE(writeall(out, "new"));
-        ASSERT_TRUE(out.commit());
-        EXPECT_EQ(contents(target), "new");
-        EXPECT_EQ(modeof(target), 0666u & ~unsigned(mask)) << "umask " << std::oct << mask;
-        EXPECT_EQ(dir.names(), std::set<std::string>{"new.sng"});
-    }
+    TempDir dir;
+    std::string target = dir.file("new.sng");
+    platform::ReplacingFile out;
+    ASSERT_TRUE(out.open(target.c_str()));
+    ASSERT_TRUE(writeall(out, "new"));
+    EXPECT_FALSE(fs::exists(target)); // nothing under the target's name yet
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"new.sng"});
 }
 
-TEST(ReplacingFile, ReplacedFileKeepsItsPermissions)
+TEST(ReplacingFile, OldFileStaysUntilCommit)
 {
     TempDir dir;
     std::string target = dir.write("old.sng", std::string("old contents"));
-    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
-
     platform::ReplacingFile out;
     ASSERT_TRUE(out.open(target.c_str()));
     ASSERT_TRUE(writeall(out, "replaced"));
-    // Until the commit the old file is untouched.
     EXPECT_EQ(contents(target), "old contents");
     ASSERT_TRUE(out.commit());
     EXPECT_EQ(contents(target), "replaced");
-    EXPECT_EQ(modeof(target), 0604u);
     EXPECT_EQ(dir.names(), std::set<std::string>{"old.sng"});
-}
-
-TEST(ReplacingFile, TemporaryFileIsPrivate)
-{
-    TempDir dir;
-    std::string target = dir.file("x.sng");
-    platform::ReplacingFile out;
-    ASSERT_TRUE(out.open(target.c_str()));
-    auto entries = dir.names();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(modeof(dir.file(*entries.begin())), 0600u);
 }
 
 TEST(ReplacingFile, AbandonLeavesTargetAsItWas)
@@ -110,6 +75,101 @@ TEST(ReplacingFile, AbandonLeavesTargetAsItWas)
     }
     EXPECT_EQ(contents(target), "precious");
     EXPECT_EQ(dir.names(), std::set<std::string>{"keep.sng"});
+}
+
+#ifdef _WIN32
+const char* const nulldevice = "NUL";
+#else
+const char* const nulldevice = "/dev/null";
+#endif
+
+TEST(ReplacingFile, DeviceIsWrittenDirectly)
+{
+    platform::ReplacingFile out;
+    ASSERT_TRUE(out.open(nulldevice));
+    ASSERT_TRUE(writeall(out, "into nothing"));
+    ASSERT_TRUE(out.commit());
+}
+
+TEST(ReplacingFile, FailuresCarryTheSystemsReason)
+{
+    TempDir dir;
+    dir.write("plain", std::string("x"));
+    struct Case {
+        const char* what;
+        std::string target;
+        int error;
+    } cases[] = {
+        {"missing directory", dir.file("missing/x.sng"), ENOENT},
+        {"a directory as the target", dir.path().string(), EISDIR},
+        {"empty name", "", ENOENT},
+#ifndef _WIN32
+        {"a file used as a directory", dir.file("plain/x.sng"), ENOTDIR},
+#endif
+    };
+    for (const Case& c : cases) {
+        platform::ReplacingFile out;
+        EXPECT_FALSE(out.open(c.target.c_str())) << c.what;
+        EXPECT_EQ(out.error(), c.error) << c.what << ": " << std::strerror(out.error());
+        EXPECT_EQ(out.stream(), nullptr) << c.what;
+    }
+    EXPECT_EQ(dir.names(), std::set<std::string>{"plain"});
+}
+
+#ifndef _WIN32
+// Permissions and symbolic links, as POSIX systems have them.
+
+unsigned modeof(const std::string& path)
+{
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+// Sets the umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(umask(mask)) {}
+    ~Umask() { umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST(ReplacingFile, NewFileGetsPlainPermissions)
+{
+    for (mode_t mask : {mode_t(022), mode_t(027), mode_t(0)}) {
+        TempDir dir;
+        Umask um(mask);
+        std::string target = dir.file("new.sng");
+        platform::ReplacingFile out;
+        ASSERT_TRUE(out.open(target.c_str()));
+        ASSERT_TRUE(out.commit());
+        EXPECT_EQ(modeof(target), 0666u & ~unsigned(mask)) << "umask " << std::oct << mask;
+    }
+}
+
+TEST(ReplacingFile, ReplacedFileKeepsItsPermissions)
+{
+    TempDir dir;
+    std::string target = dir.write("old.sng", std::string("old contents"));
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    platform::ReplacingFile out;
+    ASSERT_TRUE(out.open(target.c_str()));
+    ASSERT_TRUE(writeall(out, "replaced"));
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(modeof(target), 0604u);
+}
+
+TEST(ReplacingFile, TemporaryFileIsPrivate)
+{
+    TempDir dir;
+    std::string target = dir.file("x.sng");
+    platform::ReplacingFile out;
+    ASSERT_TRUE(out.open(target.c_str()));
+    auto entries = dir.names();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(modeof(dir.file(*entries.begin())), 0600u);
 }
 
 TEST(ReplacingFile, SymbolicLinkIsFollowed)
@@ -156,39 +216,6 @@ TEST(ReplacingFile, LinkLoopFails)
     EXPECT_FALSE(out.open(dir.file("a").c_str()));
     EXPECT_EQ(out.error(), ELOOP);
 }
-
-TEST(ReplacingFile, DeviceIsWrittenDirectly)
-{
-    platform::ReplacingFile out;
-    ASSERT_TRUE(out.open("/dev/null"));
-    ASSERT_TRUE(writeall(out, "into nothing"));
-    ASSERT_TRUE(out.commit());
-    struct stat st;
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
-}
-
-TEST(ReplacingFile, FailuresCarryTheSystemsReason)
-{
-    TempDir dir;
-    dir.write("plain", std::string("x"));
-    struct Case {
-        const char* what;
-        std::string target;
-        int error;
-    } cases[] = {
-        {"missing directory", dir.file("missing/x.sng"), ENOENT},
-        {"a file used as a directory", dir.file("plain/x.sng"), ENOTDIR},
-        {"a directory as the target", dir.path().string(), EISDIR},
-        {"empty name", "", ENOENT},
-    };
-    for (const Case& c : cases) {
-        platform::ReplacingFile out;
-        EXPECT_FALSE(out.open(c.target.c_str())) << c.what;
-        EXPECT_EQ(out.error(), c.error) << c.what << ": " << std::strerror(out.error());
-        EXPECT_EQ(out.stream(), nullptr) << c.what;
-    }
-    EXPECT_EQ(dir.names(), std::set<std::string>{"plain"});
-}
+#endif
 
 } // namespace

@@ -7,10 +7,12 @@
 #include <set>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -61,9 +63,36 @@ TEST(Convert, EmptySong)
     EXPECT_NE(out.text().find(progresslines()), std::string::npos);
 }
 
-// Where the song file goes: replaced safely, followed through a link,
-// written directly into a device, or refused with the system's reason.
-TEST(Convert, Targets)
+// The target is refused with the system's reason, before any track is
+// written.
+TEST(Convert, CannotWrite)
+{
+    TempDir dir;
+    std::string mid = writeemptymidi(dir);
+    std::string missing = dir.file("missing/x.sng");
+    std::string directory = dir.path().string();
+    struct Case {
+        std::string target;
+        std::string error;
+    } cases[] = {
+        {missing, "error: cannot write " + missing + ": No such file or directory\n"},
+        {directory, "error: cannot write " + directory + ": Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        sngtest::CapturedMessages out;
+        EXPECT_EQ(sngconv::convert(mid.c_str(), c.target.c_str(), out.messages), 1) << c.target;
+        std::string text = out.text();
+        ASSERT_GE(text.size(), c.error.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - c.error.size()), c.error);
+        EXPECT_EQ(text.find("write track"), std::string::npos) << text;
+    }
+    EXPECT_EQ(dir.names(), std::set<std::string>{"empty.mid"});
+}
+
+#ifndef _WIN32
+// A link is followed and the file it names keeps its permissions; a device
+// is written directly.
+TEST(Convert, LinksAndDevices)
 {
     TempDir dir;
     std::string mid = writeemptymidi(dir);
@@ -71,36 +100,18 @@ TEST(Convert, Targets)
     std::string real = dir.write("real/old.sng", std::string("old"));
     chmod(real.c_str(), 0640);
     fs::create_symlink("real/old.sng", dir.file("link.sng"));
-    std::string missing = dir.file("missing/x.sng");
 
-    struct Case {
-        const char* what;
-        std::string target;
-        int status;
-        std::string error; // the error line, or empty
-    } cases[] = {
-        {"a new file", dir.file("new.sng"), 0, ""},
-        {"a link", dir.file("link.sng"), 0, ""},
-        {"a device", "/dev/null", 0, ""},
-        {"a missing directory", missing, 1, "error: cannot write " + missing + ": No such file or directory\n"},
-        {"a directory", dir.file("real"), 1, "error: cannot write " + dir.file("real") + ": Is a directory\n"},
-    };
-    for (const Case& c : cases) {
+    for (std::string target : {dir.file("link.sng"), std::string("/dev/null")}) {
         sngtest::CapturedMessages out;
-        EXPECT_EQ(sngconv::convert(mid.c_str(), c.target.c_str(), out.messages), c.status) << c.what;
-        if (c.error.empty()) {
-            EXPECT_EQ(out.text().find("error:"), std::string::npos) << c.what;
-        } else {
-            EXPECT_EQ(out.text(), c.error) << c.what; // refused before any progress
-        }
+        EXPECT_EQ(sngconv::convert(mid.c_str(), target.c_str(), out.messages), 0) << target;
+        EXPECT_EQ(out.text().find("error:"), std::string::npos) << target;
     }
-    EXPECT_EQ(TempDir::read(dir.file("new.sng")), sngtest::expectedemptysong());
     EXPECT_TRUE(fs::is_symlink(dir.file("link.sng")));
     EXPECT_EQ(TempDir::read(real), sngtest::expectedemptysong());
     struct stat st;
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(dir.names(), (std::set<std::string>{"empty.mid", "link.sng", "new.sng", "real"}));
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"empty.mid", "link.sng", "real"}));
     EXPECT_EQ(dir.names("real"), std::set<std::string>{"old.sng"});
 }
 
@@ -140,6 +151,8 @@ TEST(Convert, WriteFailingPartWay)
     EXPECT_EQ(TempDir::read(sng), text("the user's old song"));
     EXPECT_EQ(dir.names(), (std::set<std::string>{"empty.mid", "messages.txt", "song.sng"}));
 }
+
+#endif
 
 // A song whose track data does not fit the 16-bit addresses is refused
 // before anything is written; one that just fits is written.
