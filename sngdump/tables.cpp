@@ -73,6 +73,11 @@ void readtracks(const ByteView& file, Song& song, Problems& problems)
             track.space = addressoffset(end) - track.offset;
         if (bounded && track.space == 0)
             continue;
+        if (track.offset >= file.size()) {
+            problems.add(file.size(), "track " + std::to_string(t) + " begins at offset " + hex(track.offset, 6) +
+                                          ", past the end of the file");
+            continue;
+        }
         std::size_t limit = bounded ? std::min(addressoffset(end), file.size()) : file.size();
         readtrack(file, track, limit, bounded, problems);
     }

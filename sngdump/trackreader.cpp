@@ -66,8 +66,10 @@ void readpadding(const ByteView& file, Track& track, std::size_t end, Problems& 
     const std::size_t padded = (track.written + 15) / 16 * 16;
     for (std::size_t at = end; at < track.offset + padded; ++at) {
         const std::uint8_t* b = file.at(at, 1);
-        if (!b)
+        if (!b) {
+            problems.add(at, trackname(track.number) + ": the file ends in the padding after the end record");
             return;
+        }
         if (*b != 0) {
             problems.add(at, trackname(track.number) + ": padding byte " + hex(*b) + " after the end record (padding is 0x00)");
             return;
@@ -101,14 +103,17 @@ void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bound
     }
     track.written = at - track.offset;
     if (!track.hasend) {
+        const bool fileend = !bounded || track.offset + track.space > file.size();
         problems.add(at, trackname(track.number) + ": no end record before offset " + hex(limit, 6) +
-                             (bounded ? ", where the address table ends the track" : ", the end of the file"));
+                             (fileend ? ", the end of the file" : ", where the address table ends the track"));
         return;
     }
     readpadding(file, track, at, problems);
     const std::size_t padded = (track.written + 15) / 16 * 16;
     if (bounded && padded != track.space) {
-        const std::size_t mismatch = track.offset + std::min(padded, track.space);
+        // Where the track's bytes and the address table part, or the file's
+        // end when it comes first.
+        const std::size_t mismatch = std::min(track.offset + std::min(padded, track.space), file.size());
         problems.add(mismatch, trackname(track.number) + " takes " + std::to_string(padded) +
                                    " bytes with its padding, but the address table gives it " +
                                    std::to_string(track.space));

@@ -91,6 +91,9 @@ const Case cases[] = {
     // Length
     {"file cut short", [](Bytes& b) { b.resize(b.size() - 16); }, fileend - 16, "file ends at offset 0x000EC6, but the address table ends song 0's tracks at 0x000ED6"},
     {"file goes on", [](Bytes& b) { b.resize(b.size() + 5, 0); }, fileend, "5 bytes after the end of song 0's tracks"},
+    {"file ends in a track's padding", [](Bytes& b) { b.resize(t0 + 42); }, t0 + 42, "track 0: the file ends in the padding after the end record"},
+    {"file ends in a track", [](Bytes& b) { b.resize(t9 + 4); }, t9 + 4, "track 9: no end record before offset 0x000EBA, the end of the file"},
+    {"track past the end of the file", [](Bytes& b) { b.resize(t9 + 4); }, t9 + 4, "track 16 begins at offset 0x000EC6, past the end of the file"},
     {"file ends in the extra table", [](Bytes& b) { b.resize(3000); }, 3000, "inside the extra table"},
     {"file ends in a record", [](Bytes& b) { b.resize(400); }, 400, "inside the song records"},
     {"file ends in the header", [](Bytes& b) { b.resize(3); }, 3, "inside the header"},

@@ -39,7 +39,7 @@ void readall(const Bytes& file, const std::string& what)
     Json parsed;
     ASSERT_TRUE(JsonParser(json.str()).parse(parsed)) << what;
     for (const auto& p : song.problems)
-        ASSERT_LE(p.offset, std::max(file.size(), sngdump::maxfilesize)) << what << ": " << p.message;
+        ASSERT_LE(p.offset, file.size()) << what << ": " << p.message;
     for (const auto& t : song.tracks)
         for (const auto& m : t.measures)
             for (const auto& e : m.events)
