@@ -50,8 +50,9 @@ void EventCollector::discard(MidiEvent* event)
     const std::ptrdiff_t index = pending_.indexof(event);
     if (index < 0)
         return;
-    if (auto* note = as<NoteEvent>(event))
-        open_.erase(note);
+    auto* note = as<NoteEvent>(event);
+    if (note && !note->isstopped())
+        open_.erase(note); // pending notes are in the index until they stop
     pending_.removeat(index);
 }
 
@@ -76,16 +77,9 @@ void EventCollector::finishevents()
     deliverready();
     if (!pending_.empty())
         guarded([this] { unstoppednotes(); }, [this] { nomemory(); });
-    // The notes still open end where the reading ended.
-    for (std::ptrdiff_t i = 0; i < pending_.count(); ++i) {
-        auto* note = as<NoteEvent>(pending_.at(i));
-        if (note && !note->isstopped()) {
-            note->stoptime_ = std::uint32_t(time_);
-            note->stopms_ = std::uint32_t(ms_);
-            note->stopped_ = 1;
-        }
-    }
-    open_.clear();
+    // The notes still open end where the reading ended. They are exactly
+    // the notes of the index: every pending note is in it until it stops.
+    open_.stopall(std::uint32_t(time_), std::uint32_t(ms_));
     deliverready();
     guarded([this] { endevents(); }, [this] { nomemory(); });
 }

@@ -21,9 +21,12 @@ std::ptrdiff_t EventList::indexof(const MidiEvent* event) const noexcept
     if (!event)
         return -1;
     // The front is the common case: records leave the list in their order.
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].get() == event)
-            return std::ptrdiff_t(i);
+    std::ptrdiff_t i = 0;
+    for (const auto& item : items_) {
+        if (item.get() == event)
+            return i;
+        ++i;
+    }
     return -1;
 }
 

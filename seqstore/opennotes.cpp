@@ -64,6 +64,17 @@ void OpenNotes::erase(const NoteEvent* note) noexcept
     }
 }
 
+void OpenNotes::stopall(std::uint32_t stoptime, std::uint32_t stopms) noexcept
+{
+    for (Bucket& bucket : buckets_)
+        for (NoteEvent* note : bucket) {
+            note->stoptime_ = stoptime;
+            note->stopms_ = stopms;
+            note->stopped_ = 1;
+        }
+    clear();
+}
+
 void OpenNotes::clear() noexcept
 {
     for (Bucket& bucket : buckets_)

@@ -29,7 +29,7 @@ public:
     std::ptrdiff_t indexof(const MidiEvent* event) const noexcept;
     // The record at index, or null when index is outside 0..count() - 1.
     MidiEvent* at(std::ptrdiff_t index) const noexcept;
-    MidiEvent* first() const noexcept { return at(0); }
+    MidiEvent* first() const noexcept { return items_.empty() ? nullptr : items_.front().get(); }
 
     // Takes the record at index out of the list and gives it to the caller
     // (null when index is out of range); the records behind it keep their order.

@@ -33,6 +33,8 @@ public:
 
     // Forgets a note (when it leaves the pending list or is stopped some other way).
     void erase(const NoteEvent* note) noexcept;
+    // Stops every note held at the time given and forgets them all.
+    void stopall(std::uint32_t stoptime, std::uint32_t stopms) noexcept;
     void clear() noexcept;
 
     std::size_t size() const noexcept { return size_; }
