@@ -1,0 +1,471 @@
+// Whole conversions: MIDI files assembled here, converted by the driver, and
+// the song file decoded, per track and measure.
+//
+// Unless a test says otherwise the files have 96 units per beat, so that
+// MIDI times are i3 positions: a 4/4 measure is 384 units.
+#include <gtest/gtest.h>
+
+#include "conversionhelpers.h"
+
+namespace {
+
+using namespace convtest;
+
+constexpr int bar = 384; // one 4/4 measure at 96 units per beat
+
+// ---- Tempo ------------------------------------------------------------------------
+
+TEST(EndToEnd, TempoAtTheVeryStartIsTheSongTempoLaterOnesAreEvents)
+{
+    Track conductor;
+    conductor.tempo(0, 600000)      // 100 bpm ...
+        .tempo(0, 400000)           // ... replaced at the same place: 150 bpm
+        .tempo(1, 500000)           // just after the start: an event
+        .tempo(2 * bar - 1, 916)    // 65502 bpm, clamped to 240
+        .tempo(bar, 2000000)        // 30 bpm, clamped to 40
+        .end();
+    Track music;
+    music.noteon(0, 0, 60, 100).noteoff(96, 0, 60).end();
+    Converted c = convert(format1(96, conductor, {music}));
+    ASSERT_EQ(c.status, 0) << c.messages;
+    EXPECT_EQ(c.song.settings.tempo(), 150);
+    EXPECT_EQ(trackevents(c.song, 16), (Lines{"m0 @1 tempo 120 bpm", "m2 @0 tempo 240 bpm", "m3 @0 tempo 40 bpm"}));
+    EXPECT_TRUE(c.song.valid());
+}
+
+TEST(EndToEnd, TempoAtTheStartInAnotherTrackChunkCountsToo)
+{
+    // Tempo events are song-wide wherever they are; only the measures come
+    // from the first chunk.
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.tempo(0, 750000).noteon(0, 0, 60, 100).noteoff(96, 0, 60).end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(c.song.settings.tempo(), 80);
+    EXPECT_TRUE(c.song.tracks[16].empty());
+}
+
+// ---- Song-start values of the channels ---------------------------------------------------
+
+TEST(EndToEnd, FirstProgramVolumeAndPanAtTheStartAreTheChannelsSettings)
+{
+    Track conductor;
+    conductor.end();
+    Track ch1;
+    ch1.program(0, 0, 5)
+        .control(0, 0, 7, 90)
+        .control(0, 0, 10, 127) // scaled: 30
+        .program(0, 0, 6)       // a second one at the start is an event
+        .control(96, 0, 7, 80)
+        .control(0, 0, 10, 127) // not scaled as an event
+        .end();
+    Track ch2;
+    ch2.control(1, 1, 7, 70).control(0, 1, 10, 66).end(); // just after the start
+    Track ch3;
+    ch3.control(0, 2, 10, 64).control(0, 3, 10, 3).control(0, 4, 10, 0).end();
+    Converted c = convert(format1(96, conductor, {ch1, ch2, ch3}));
+    ASSERT_EQ(c.status, 0) << c.messages;
+
+    const auto& channels = c.song.settings.channels;
+    EXPECT_EQ(channels[0].program, 5);
+    EXPECT_EQ(channels[0].volume, 90);
+    EXPECT_EQ(channels[0].pan, 30);
+    EXPECT_EQ(trackevents(c.song, 0),
+              (Lines{"m0 @0 program 6", "m0 @96 control 7 (volume) value 80", "m0 @96 control 10 (pan) value 127"}));
+
+    EXPECT_EQ(channels[1].volume, 100) << "a volume just after the start is no starting value";
+    EXPECT_EQ(channels[1].pan, 15);
+    EXPECT_EQ(trackevents(c.song, 1), (Lines{"m0 @1 control 7 (volume) value 70", "m0 @1 control 10 (pan) value 66"}));
+
+    EXPECT_EQ(channels[2].pan, 15);
+    EXPECT_EQ(channels[3].pan, 1);
+    EXPECT_EQ(channels[4].pan, 0);
+    EXPECT_TRUE(c.song.tracks[2].empty());
+}
+
+TEST(EndToEnd, BankSelectIsNeverAnEvent)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.control(0, 0, 0, 1)
+        .control(0, 0, 32, 2)
+        .program(0, 0, 10)
+        .control(96, 0, 0, 3)
+        .control(0, 0, 32, 4)
+        .program(0, 0, 11)
+        .control(bar, 0, 0, 5)
+        .end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(c.song.settings.channels[0].program, 10);
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @96 program 11"}));
+}
+
+TEST(EndToEnd, ChannelTenPlaysTheDrumKit)
+{
+    Track conductor;
+    conductor.end();
+    Track drums;
+    drums.program(0, 9, 0).noteon(0, 9, 36, 100).noteoff(48, 9, 36).program(144, 9, 33).noteon(0, 9, 38, 90).noteoff(
+        48, 9, 38).end();
+    Converted c = convert(format1(96, conductor, {drums}));
+    EXPECT_EQ(c.song.settings.channels[9].program, 128);
+    EXPECT_EQ(trackevents(c.song, 9), (Lines{"m0 @0 note C2 (36) velocity 100 length 48", "m0 @192 program 128 drum kit",
+                                             "m0 @192 note D2 (38) velocity 90 length 48"}));
+}
+
+TEST(EndToEnd, EveryKindOfChannelEvent)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.pitchbend(0, 2, 8192 + 512)
+        .aftertouch(10, 2, 64)
+        .polyaftertouch(10, 2, 60, 50)
+        .control(10, 2, 64, 127)
+        .pitchbend(10, 2, 0)
+        .end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(trackevents(c.song, 2),
+              (Lines{"m0 @0 pitch bend +512", "m0 @10 aftertouch 64", "m0 @20 poly aftertouch C4 (60) pressure 50",
+                     "m0 @30 control 64 (sustain) value 127", "m0 @40 pitch bend -8192"}));
+}
+
+// ---- Notes ------------------------------------------------------------------------------------
+
+TEST(EndToEnd, NotesEndingOnABarLineEndWithThePreviousMeasure)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.noteon(0, 0, 60, 100)
+        .noteoff(bar, 0, 60)        // 0 .. bar 1: one event of length 384
+        .noteon(0, 0, 62, 100)
+        .noteoff(bar, 0, 62)        // bar 1 .. bar 2
+        .noteon(0, 0, 64, 100)
+        .noteoff(0, 0, 64)          // zero length on bar 2: stays there
+        .noteon(300, 0, 65, 100)
+        .noteoff(bar + 84, 0, 65)   // bar 2 + 300 .. bar 4: two measures
+        .end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{
+                                          "m0 @0 note C4 (60) velocity 100 length 384",
+                                          "m1 @0 note D4 (62) velocity 100 length 384",
+                                          "m2 @0 note E4 (64) velocity 100 length 0",
+                                          "m2 @300 note F4 (65) velocity 100 goes on",
+                                          "m3 @- note F4 (65) velocity 100 from earlier measure, ends at 384",
+                                      }));
+    EXPECT_EQ(c.song.tracks[0].measures.size(), 4u) << "no measure behind the last note's end";
+}
+
+TEST(EndToEnd, NotesOverSeveralMeasures)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    // Measure 2 position 288 to measure 4 position 96.
+    music.noteon(2 * bar + 288, 0, 60, 100).noteoff(2 * bar - 192, 0, 60).end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{
+                                          "m2 @288 note C4 (60) velocity 100 goes on",
+                                          "m3 @- note C4 (60) velocity 100 from earlier measure, goes on",
+                                          "m4 @- note C4 (60) velocity 100 from earlier measure, ends at 96",
+                                      }));
+    EXPECT_EQ(c.song.tracks[0].measures[0].events.size(), 0u);
+}
+
+TEST(EndToEnd, NotesNeverStoppedOrNeverStartedQuietly)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.noteon(96, 0, 60, 100)   // never stopped
+        .noteon(0, 0, 62, 100)
+        .noteoff(96, 0, 62)         // a normal note behind it
+        .noteoff(308, 1, 64)        // a stop without a start, at bar 1 + 116
+        .control(bar, 0, 7, 100)    // the file ends in bar 2
+        .end();
+    Converted c = convert(format1(96, conductor, {music}));
+    ASSERT_EQ(c.status, 0);
+    EXPECT_EQ(diagnostics(c.messages), "") << "neither kind is worth a warning";
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{
+                                          "m0 @96 note C4 (60) velocity 100 goes on",
+                                          "m0 @96 note D4 (62) velocity 100 length 96",
+                                          "m2 @116 control 7 (volume) value 100",
+                                      }));
+    // From the start of the song to its stop; the stop's velocity is 0.
+    EXPECT_EQ(trackevents(c.song, 1), (Lines{
+                                          "m0 @- note E4 (64) velocity 0 from earlier measure, goes on",
+                                          "m1 @- note E4 (64) velocity 0 from earlier measure, ends at 116",
+                                      }));
+}
+
+TEST(EndToEnd, FourHundredEightyUnitsPerBeat)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    // 240 units after the start of measure 1, a beat long; then the last
+    // unit of measure 2, which is position 383 (truncated), up to the bar line.
+    music.noteon(4 * 480 + 240, 0, 60, 100).noteoff(480, 0, 60).noteon(3119, 0, 61, 100).noteoff(1, 0, 61).end();
+    Converted c = convert(format1(480, conductor, {music}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{
+                                          "m1 @48 note C4 (60) velocity 100 length 96",
+                                          "m2 @383 note C#4 (61) velocity 100 length 1",
+                                      }));
+}
+
+// ---- The song name -------------------------------------------------------------------------
+
+TEST(EndToEnd, SongNameFromTheFirstChunksFirstNonEmptyTrackName)
+{
+    struct Case {
+        const char* what;
+        Track first, second;
+        std::string name; // empty: the template's name stays
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"cut to ten characters", {}, {}, "Moonlight "};
+        c.first.trackname(0, "").text(0, 1, "a text").trackname(10, "Moonlight Sonata").trackname(0, "Later").end();
+        c.second.trackname(0, "Second").end();
+        cases.push_back(c);
+    }
+    {
+        Case c{"a name in the second chunk only", {}, {}, ""};
+        c.first.text(0, 1, "a text").end();
+        c.second.trackname(0, "Second").end();
+        cases.push_back(c);
+    }
+    for (Case& c : cases) {
+        Converted out = convert(format1(96, c.first, {c.second}));
+        if (c.name.empty()) {
+            EXPECT_TRUE(out.song.settings.templatename) << c.what;
+        } else {
+            EXPECT_EQ(out.song.settings.name, c.name) << c.what;
+        }
+    }
+}
+
+// ---- Time signatures -------------------------------------------------------------------------------
+
+TEST(EndToEnd, MeasuresCarryTheirTimeSignatures)
+{
+    struct Case {
+        const char* what;
+        int numerator, power;  // the time signature at the start
+        int measure;           // its length at 96 units per beat
+        std::string meter;
+    } cases[] = {
+        {"3/4", 3, 2, 288, "3/4"},
+        {"6/8", 6, 3, 288, "6/8"},
+        {"2/4", 2, 2, 192, "2/4"},
+        {"5/4", 5, 2, 480, "5/4"},
+        {"4/4", 4, 2, 384, "4/4"},
+    };
+    for (const Case& c : cases) {
+        Track conductor;
+        conductor.timesig(0, c.numerator, c.power).tempo(2 * c.measure, 400000).end();
+        Track music;
+        music.noteon(c.measure / 2, 0, 60, 100).noteoff(c.measure, 0, 60).end();
+        Converted out = convert(format1(96, conductor, {music}));
+        EXPECT_EQ(trackevents(out.song, 0), (Lines{"m0 @" + std::to_string(c.measure / 2) + " note C4 (60) velocity 100 goes on",
+                                                   "m1 @- note C4 (60) velocity 100 from earlier measure, ends at " +
+                                                       std::to_string(c.measure / 2)}))
+            << c.what;
+        EXPECT_EQ(meters(out.song, 0), Lines(2, c.meter)) << c.what;
+        EXPECT_EQ(meters(out.song, 16), Lines(3, c.meter)) << c.what << ": the song-wide track";
+    }
+}
+
+TEST(EndToEnd, ChangeInsideAMeasureStartsTheNextMeasureInTheNewSignature)
+{
+    // 4/4, then 3/4 from 576, half-way through measure 1. Measure 1 is cut
+    // short and measure 2 starts at 576 in 3/4. The times up to the full
+    // length of measure 1 (768) still belong to measure 1, so asking which
+    // measure 576 is in gives measure 1 in 4/4: the meter of measure 2 must
+    // come from how measure 2 is laid out.
+    Track conductor;
+    conductor.timesig(0, 4, 2).timesig(576, 3, 2).tempo(324, 400000).end(); // tempo at 900
+    Track music;
+    music.noteon(600, 0, 60, 100)        // measure 1, position 216
+        .noteoff(10, 0, 60)
+        .noteon(158, 0, 62, 100)         // 768: measure 2, position 192
+        .noteoff(10, 0, 62)
+        .noteon(122, 0, 64, 100)         // 900: measure 3, position 36
+        .noteoff(10, 0, 64)
+        .end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m1 @216 note C4 (60) velocity 100 length 10",
+                                             "m2 @192 note D4 (62) velocity 100 length 10",
+                                             "m3 @36 note E4 (64) velocity 100 length 10"}));
+    EXPECT_EQ(meters(c.song, 0), (Lines{"4/4", "4/4", "3/4", "3/4"}));
+    EXPECT_EQ(meters(c.song, 16), (Lines{"4/4", "4/4", "3/4", "3/4"}));
+}
+
+TEST(EndToEnd, TimeSignaturesOfLaterChunksDoNotCount)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.timesig(0, 3, 2).noteon(0, 0, 60, 100).noteoff(bar + 10, 0, 60).end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(meters(c.song, 0), (Lines{"4/4", "4/4"}));
+}
+
+// ---- The passes ------------------------------------------------------------------------------------
+
+TEST(EndToEnd, OnlyTheChannelsInUseHaveAPass)
+{
+    Track conductor;
+    conductor.tempo(0, 500000).end();
+    Track music;
+    music.noteon(0, 0, 60, 100).noteoff(96, 0, 60).noteon(0, 9, 36, 100).noteoff(96, 9, 36).end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(passlines(c.messages),
+              (Lines{"load midi channel 16  \r", "load midi channel 0  \r", "load midi channel 9  \r"}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96"}));
+    EXPECT_EQ(trackevents(c.song, 9), (Lines{"m0 @96 note C2 (36) velocity 100 length 96"}));
+
+    Track silent;
+    silent.trackname(0, "Silence").end();
+    Converted none = convert(Smf(0, 96).track(silent).bytes());
+    EXPECT_EQ(passlines(none.messages), (Lines{"load midi channel 16  \r"}));
+    EXPECT_EQ(none.song.settings.name, "Silence");
+}
+
+TEST(EndToEnd, FormatZeroAndFormatTwo)
+{
+    Track all;
+    all.trackname(0, "Zero").timesig(0, 3, 2).program(0, 2, 7).noteon(0, 2, 60, 100).noteoff(288, 2, 60).end();
+    for (int format : {0, 2}) {
+        Converted c = convert(Smf(format, 96).track(all).bytes());
+        EXPECT_EQ(c.status, 0) << format;
+        EXPECT_EQ(c.song.settings.name, "Zero");
+        EXPECT_EQ(c.song.settings.channels[2].program, 7);
+        EXPECT_EQ(trackevents(c.song, 2), (Lines{"m0 @0 note C4 (60) velocity 100 length 288"}));
+        EXPECT_EQ(meters(c.song, 2), (Lines{"3/4"}));
+    }
+}
+
+// ---- What the file cannot hold exactly ------------------------------------------------------------------
+
+TEST(EndToEnd, OffsetsPast65535UnitsAreNotWrapped)
+{
+    // At 19200 units per beat a 4/4 measure is 76800 units long: the
+    // offsets of the last half beat and more lie beyond 16 bits.
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.noteon(67200, 0, 60, 100)      // 3.5 beats
+        .noteoff(9600, 0, 60)            // half a beat
+        .control(76800 + 70000, 0, 7, 90)  // measure 2, 3.65 beats
+        .end();
+    Converted c = convert(format1(19200, conductor, {music}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @336 note C4 (60) velocity 100 length 48",
+                                             "m2 @350 control 7 (volume) value 90"}));
+    EXPECT_EQ(diagnostics(c.messages), "");
+}
+
+TEST(EndToEnd, LongMeasuresKeepTheLowNineBitsAndSaySoOnce)
+{
+    const std::string warning =
+        "warning: measures longer than 511 units (such as 6/4 or 12/8) cannot be stored exactly\n";
+    Track conductor;
+    conductor.timesig(0, 6, 2).end(); // 576 units
+    Track early;
+    early.noteon(0, 0, 60, 100).noteoff(480, 0, 60).end();
+    Converted fine = convert(format1(96, conductor, {early}));
+    EXPECT_EQ(diagnostics(fine.messages), "") << "nothing past position 511";
+    EXPECT_EQ(meters(fine.song, 0), (Lines{"6/4"}));
+
+    Track late;
+    late.noteon(528, 0, 60, 100).noteoff(24, 0, 60).noteon(0, 1, 62, 100).noteoff(24, 1, 62).end();
+    Converted c = convert(format1(96, conductor, {late}));
+    EXPECT_EQ(diagnostics(c.messages), warning);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @16 note C4 (60) velocity 100 length 24"}));
+}
+
+TEST(EndToEnd, MeasuresPast32767AreDroppedNotWrapped)
+{
+    // Measure 65539 would wrap to measure 3 in 16 bits. A fast tempo keeps
+    // the pause short enough to be read.
+    Track conductor;
+    conductor.tempo(0, 1).end();
+    Track music;
+    music.noteon(3 * bar + 48, 0, 60, 100)
+        .noteoff(48, 0, 60)
+        .text(65539u * bar / 2 - 3 * bar - 96, 1, "half way")
+        .noteon(65539u * bar / 2, 0, 61, 100)
+        .noteoff(48, 0, 61)
+        .end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m3 @48 note C4 (60) velocity 100 length 48"})) << c.messages;
+    EXPECT_EQ(c.song.tracks[0].measures.size(), 4u);
+}
+
+// ---- Diagnostics ------------------------------------------------------------------------------------------
+
+TEST(EndToEnd, EachProblemIsReportedOnceWhateverThePasses)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    for (int ch : {0, 1, 2})
+        music.event(0, {0x90 | ch, 60, 0x90}).noteoff(96, ch, 60); // velocity 144
+    music.end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(passlines(c.messages).size(), 4u);
+    EXPECT_EQ(diagnostics(c.messages), "warning: invalid note velocity used\n");
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(trackevents(c.song, 1), (Lines{"m0 @96 note C4 (60) velocity 126 length 96"})) << "clamped to 127";
+}
+
+TEST(EndToEnd, DamagedFileKeepsWhatWasReadBeforeTheDamage)
+{
+    Track conductor;
+    conductor.trackname(0, "Damaged").end();
+    Track music;
+    music.noteon(0, 0, 60, 100)
+        .noteoff(96, 0, 60)
+        .noteon(0, 1, 62, 100)
+        .noteoff(96, 1, 62)
+        .noteon(0, 0, 64, 100)  // still sounding at the damage
+        .program(96, 1, 7)
+        .event(96, {0x90, 65});  // the file ends inside this event
+    Bytes midi = format1(96, conductor, {music});
+    Converted c = convert(midi);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_TRUE(c.written);
+    EXPECT_EQ(diagnostics(c.messages), "error: unexpected end of file\n");
+    EXPECT_EQ(passlines(c.messages),
+              (Lines{"load midi channel 16  \r", "load midi channel 0  \r", "load midi channel 1  \r"}));
+    EXPECT_EQ(c.song.settings.name, "Damaged");
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96",
+                                             "m0 @192 note E4 (64) velocity 100 goes on"}));
+    EXPECT_EQ(trackevents(c.song, 1), (Lines{"m0 @96 note D4 (62) velocity 100 length 96", "m0 @288 program 7"}));
+    EXPECT_TRUE(c.song.valid());
+}
+
+TEST(EndToEnd, TruncatedInTheMiddleOfATrack)
+{
+    Track conductor;
+    conductor.end();
+    Track music;
+    for (int i = 0; i < 8; ++i)
+        music.noteon(0, 0, 60 + i, 100).noteoff(96, 0, 60 + i);
+    music.end();
+    Bytes midi = format1(96, conductor, {music});
+    midi.resize(midi.size() - 14); // cut inside the note-off of the seventh note
+    Converted c = convert(midi);
+    EXPECT_EQ(c.status, 1);
+    ASSERT_TRUE(c.written);
+    Lines events = trackevents(c.song, 0);
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(events[0], "m0 @0 note C4 (60) velocity 100 length 96");
+    EXPECT_EQ(events[4], "m1 @0 note E4 (64) velocity 100 length 96");
+}
+
+} // namespace
