@@ -55,18 +55,6 @@ mode_t currentumask()
 
 } // namespace
 
-ReplacingFile::~ReplacingFile()
-{
-    abandon();
-}
-
-bool ReplacingFile::fail(int error)
-{
-    abandon();
-    error_ = error ? error : EIO;
-    return false;
-}
-
 bool ReplacingFile::open(const char* target)
 {
     abandon();

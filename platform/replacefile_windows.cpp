@@ -6,13 +6,7 @@
 
 #include <io.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windowsapi.h"
 
 #include "utf16.h"
 #include "windowserror.h"
@@ -65,18 +59,6 @@ bool isdevice(const std::wstring& path)
 }
 
 } // namespace
-
-ReplacingFile::~ReplacingFile()
-{
-    abandon();
-}
-
-bool ReplacingFile::fail(int error)
-{
-    abandon();
-    error_ = error ? error : EIO;
-    return false;
-}
 
 bool ReplacingFile::open(const char* target)
 {

@@ -2,10 +2,7 @@
 
 #include <cerrno>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "windowsapi.h"
 
 namespace platform {
 
