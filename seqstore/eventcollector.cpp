@@ -90,7 +90,7 @@ void EventCollector::beginevents() {}
 
 int EventCollector::takeevent(MidiEvent*)
 {
-    return 0;
+    return 1;
 }
 
 void EventCollector::unmatchedstop(NoteEvent*)

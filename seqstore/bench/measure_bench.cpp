@@ -26,8 +26,9 @@ struct Song {
     std::uint32_t length = 0;
 };
 
-Song writesong(const testsupport::TempDir& dir, int changes)
+Song writesong(int changes)
 {
+    static const testsupport::TempDir dir;
     std::mt19937 random(1);
     Track track;
     std::uint32_t time = 0;
@@ -43,6 +44,18 @@ Song writesong(const testsupport::TempDir& dir, int changes)
     s.length = time + 4 * upb;
     return s;
 }
+
+// The song's tempo map, read.
+struct Mapped {
+    explicit Mapped(int changes)
+        : song(writesong(changes)), file(platform::openfile(song.name.c_str(), "rb")), map(song.name.c_str(), file.get())
+    {
+        map.read();
+    }
+    Song song;
+    platform::FilePtr file;
+    tempomap::TempoMap map;
+};
 
 // The lookup as a walk from measure 0, for comparison.
 std::int64_t walkmeasureof(const tempomap::TempoMap& map, std::uint32_t time)
@@ -71,11 +84,9 @@ std::int64_t walkmeasureof(const tempomap::TempoMap& map, std::uint32_t time)
 template <bool Table>
 void BM_MeasureOf(benchmark::State& state)
 {
-    static const testsupport::TempDir dir;
-    const Song song = writesong(dir, int(state.range(0)));
-    platform::FilePtr file = platform::openfile(song.name.c_str(), "rb");
-    tempomap::TempoMap map(song.name.c_str(), file.get());
-    map.read();
+    const Mapped mapped(int(state.range(0)));
+    const Song& song = mapped.song;
+    const tempomap::TempoMap& map = mapped.map;
     std::mt19937 random(2);
     std::vector<std::uint32_t> times(4096);
     for (auto& t : times)
@@ -94,12 +105,9 @@ BENCHMARK_TEMPLATE(BM_MeasureOf, false)->Name("BM_MeasureOf/walk")->Arg(100)->Ar
 
 void BM_MeasureStartAndLength(benchmark::State& state)
 {
-    static const testsupport::TempDir dir;
-    const Song song = writesong(dir, int(state.range(0)));
-    platform::FilePtr file = platform::openfile(song.name.c_str(), "rb");
-    tempomap::TempoMap map(song.name.c_str(), file.get());
-    map.read();
-    const std::int64_t measures = map.measureof(song.length) + 1;
+    const Mapped mapped(int(state.range(0)));
+    const tempomap::TempoMap& map = mapped.map;
+    const std::int64_t measures = map.measureof(mapped.song.length) + 1;
     std::int64_t m = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(map.measurestart(m));
