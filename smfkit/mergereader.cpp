@@ -14,11 +14,14 @@ constexpr std::uint32_t largedelta = 0x1000000; // 16,777,216 units
 MidiMergeReader::MidiMergeReader(const char* filename, std::FILE* file, int mode)
     : MidiReader(filename, file, mode)
 {
-    // The header is read now to size the track arrays. Its problems are
-    // printed through MidiFile's error and warning and its header() is
-    // MidiReader's: a derived class's overrides are not active yet.
-    // mergestart() reads the header again for them.
-    if (!MidiReader::readheader())
+    // The header is read now to size the track arrays, quietly: a derived
+    // class's error(), warning() and header() are not active yet, and
+    // mergestart() reads the header again and reports through them. So a
+    // problem of the header is reported once, by the reader's user.
+    quiet_ = true;
+    headerok_ = MidiReader::readheader() != 0;
+    quiet_ = false;
+    if (!headerok_)
         return;
     if (ntracks_ <= 0) {
         ntracks_ = 0; // 32768 or more announced tracks read as none
@@ -58,8 +61,15 @@ int MidiMergeReader::mergestart()
 {
     const std::uint16_t options = options_;
     longesttrack_ = 0;
-    if (trackpos_.empty())
+    if (trackpos_.empty()) {
+        if (!headerok_) {
+            // Report what the quiet read at construction found.
+            pos_ = 0;
+            eventstart_ = 0;
+            readheader();
+        }
         return 0;
+    }
     stoptrack_ = false;
     pos_ = 0;
     eventstart_ = 0;

@@ -89,12 +89,14 @@ MidiFile::~MidiFile()
 
 void MidiFile::error(const char* message)
 {
-    std::fprintf(stderr, "error: %s\n", message);
+    if (!quiet_)
+        std::fprintf(stderr, "error: %s\n", message);
 }
 
 void MidiFile::warning(const char* message)
 {
-    std::fprintf(stderr, "warning: %s\n", message);
+    if (!quiet_)
+        std::fprintf(stderr, "warning: %s\n", message);
 }
 
 std::uint32_t MidiFile::available(std::int32_t pos) const

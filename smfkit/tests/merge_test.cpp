@@ -110,16 +110,17 @@ TEST(Merge, FormatZeroDeliversWhatSingleReadingDelivers)
 
 TEST(Merge, HeaderIsReadAtConstructionAndAgainAtTheStart)
 {
-    // A header error is printed once, at construction; read fails silently.
+    // The construction reads the header quietly; a header error reaches the
+    // override once, when read() looks at the header again.
     Merged bad(Smf(3, 96).track(Track().end()).bytes());
-    EXPECT_EQ(bad.constructionerr, "error: invalid midi version\n");
-    EXPECT_EQ(bad.calls(), (Calls{"read=0"}));
+    EXPECT_EQ(bad.constructionerr, "");
+    EXPECT_EQ(bad.calls(), (Calls{"error: invalid midi version@0/0", "read=0"}));
 
-    // A header warning is printed at construction and reaches the override
-    // in mergestart, with the header callback.
+    // A header warning reaches the override in mergestart, with the header
+    // callback, and only there.
     Merged warn(Smf(0, 96).track(Track().end()).track(Track().end()).bytes(), smfkit::modewindow,
                 {"progress", "trackstart", "trackend", "deltatime", "endoftrack"});
-    EXPECT_EQ(warn.constructionerr, "warning: wrong midi type\n");
+    EXPECT_EQ(warn.constructionerr, "");
     EXPECT_EQ(warn.calls(), (Calls{"warning: wrong midi type@0/0", "header(0,2,96)@0/0", "endoffile()@0/2", "read=1"}));
 }
 
@@ -131,8 +132,8 @@ TEST(Merge, NoUsableTracks)
         EXPECT_EQ(m.calls(), (Calls{"read=0"})) << announced;
     }
     Merged missing(Bytes{'n', 'o', 'n', 'e'});
-    EXPECT_EQ(missing.constructionerr, "error: missing midi header MThd\n");
-    EXPECT_EQ(missing.calls(), (Calls{"read=0"}));
+    EXPECT_EQ(missing.constructionerr, "");
+    EXPECT_EQ(missing.calls(), (Calls{"error: missing midi header MThd@0/0", "read=0"}));
 }
 
 TEST(Merge, TrackListIsSalvaged)

@@ -1,11 +1,12 @@
 // MidiMergeReader: all tracks of a file as one stream of events in time
 // order, as a sequencer would play them.
 //
-// The constructor opens the file and reads its header at once (problems with
-// it are printed then, through the default error and warning: a derived
-// class's overrides are not active during construction). read() runs
+// The constructor opens the file and reads its header at once, quietly (a
+// derived class's overrides are not active during construction, so nothing
+// could reach them). read() runs
 //
-//   mergestart()   reads the header again (header() fires here for derived
+//   mergestart()   reads the header again, reporting its problems through
+//                  error() and warning() (header() fires here for derived
 //                  classes), walks the track chunks and reads each track's
 //                  first delta time;
 //   mergestep()    until no track is left: delivers every event due at the
@@ -51,6 +52,7 @@ protected:
     std::vector<std::int16_t> trackstatus_; // running status between the track's events, -1 none
     std::int16_t longesttrack_ = 0;         // index of the longest track chunk (progress follows it)
     std::int32_t longestlength_ = 0;        // that chunk's length
+    bool headerok_ = false;                 // the constructor could read the header
 };
 
 } // namespace smfkit

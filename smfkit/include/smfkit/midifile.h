@@ -77,6 +77,10 @@ protected:
     std::uint16_t buffill_ = 0;     // valid bytes in the window
     std::int32_t bufpos_ = 0;       // file position of the window's first byte
     bool writing_ = false;          // opened in mode 2
+    // While set, the default error() and warning() print nothing: for a
+    // look at the file during construction, when a derived class's
+    // overrides cannot be reached yet and the problems are reported later.
+    bool quiet_ = false;
     std::int32_t filelength_ = 0;   // length of the file (write mode: highest position written)
 
 private:
