@@ -1,0 +1,109 @@
+// The conversion through the real tunepack program: exit statuses, what it
+// prints on standard error, and the song file it leaves.
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "conversionhelpers.h"
+
+namespace {
+
+using namespace convtest;
+using testsupport::TempDir;
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+std::string quoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Outcome tunepack(const TempDir& dir, const std::string& midfile, const std::string& sngfile)
+{
+    const std::string err = dir.file("stderr.txt");
+    const std::string command = quoted(TUNEPACK_EXE) + " " + quoted(midfile) + " " + quoted(sngfile) + " 2>" +
+                                quoted(err) + " >/dev/null </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    Bytes b = TempDir::read(err);
+    r.err.assign(b.begin(), b.end());
+    return r;
+}
+
+std::string writelines(int upto)
+{
+    std::string s;
+    for (int t = 0; t <= upto; ++t)
+        s += "write track " + std::to_string(t) + "   \r";
+    return s;
+}
+
+TEST(Program, ConvertsAndReportsItsPasses)
+{
+    TempDir dir;
+    Track conductor;
+    conductor.trackname(0, "Two").end();
+    Track music;
+    music.noteon(0, 0, 60, 100).noteoff(96, 0, 60).noteon(0, 9, 36, 100).noteoff(96, 9, 36).end();
+    std::string in = dir.write("in.mid", format1(96, conductor, {music}));
+    Outcome r = tunepack(dir, in, dir.file("out.sng"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "load midi channel 16  \rload midi channel 0  \rload midi channel 9  \r" + writelines(16));
+    sngdump::Song song = sngdump::readsong(TempDir::read(dir.file("out.sng")));
+    EXPECT_TRUE(song.valid());
+    EXPECT_EQ(song.settings.name, "Two");
+}
+
+TEST(Program, RefusesWhatItCannotConvert)
+{
+    TempDir dir;
+    std::string target = dir.write("out.sng", Bytes{'k', 'e', 'e', 'p'});
+    Outcome missing = tunepack(dir, dir.file("none.mid"), target);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "error: cannot open " + dir.file("none.mid") + ": No such file or directory\n");
+
+    Outcome smpte = tunepack(dir, dir.write("smpte.mid", Smf(1, 0xE728).track(Track().end()).bytes()), target);
+    EXPECT_EQ(smpte.status, 1);
+    EXPECT_EQ(smpte.err, "error: unsupported midi time division (SMPTE or zero)\n");
+    EXPECT_EQ(TempDir::read(target), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+TEST(Program, DamagedFileGivesTheSongAndStatusOne)
+{
+    TempDir dir;
+    Track music;
+    music.noteon(0, 0, 60, 100).noteoff(96, 0, 60).event(96, {0x90, 62});
+    std::string in = dir.write("in.mid", Smf(0, 96).track(music).bytes());
+    Outcome r = tunepack(dir, in, dir.file("out.sng"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "load midi channel 16  \rerror: unexpected end of file\nload midi channel 0  \r" + writelines(16));
+    sngdump::Song song = sngdump::readsong(TempDir::read(dir.file("out.sng")));
+    EXPECT_EQ(trackevents(song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96"}));
+}
+
+TEST(Program, HeaderWarningOnceForAllPasses)
+{
+    // Format 0 with two track chunks: "wrong midi type", read by every pass.
+    TempDir dir;
+    Track a;
+    a.noteon(0, 0, 60, 100).noteoff(96, 0, 60).end();
+    Track b;
+    b.noteon(0, 1, 62, 100).noteoff(96, 1, 62).end();
+    std::string in = dir.write("in.mid", Smf(0, 96).track(a).track(b).bytes());
+    Outcome r = tunepack(dir, in, dir.file("out.sng"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "warning: wrong midi type\nload midi channel 16  \rload midi channel 0  \rload midi channel 1  \r" +
+                         writelines(16));
+}
+
+} // namespace
