@@ -51,5 +51,8 @@ if(NOT _tunepack_in_try_compile)
     message(WARNING "wine was not found (Debian: apt-get install wine64): the Windows programs "
                     "build, but their tests cannot run here. Configure with -DTUNEPACK_TESTS=OFF "
                     "to build without them.")
+    # Without a way to run them, the test programs are listed only when
+    # CTest runs, so that building them still works.
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
   endif()
 endif()
