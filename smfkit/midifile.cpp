@@ -48,6 +48,10 @@ MidiFile::MidiFile(const char* filename, std::FILE* file, int mode)
     } else if (filename) {
         ownfile_ = platform::openfile(filename, writing_ ? "wb" : "rb");
         file_ = ownfile_.get();
+        // The window is the only buffer a written file needs; without a
+        // second one in the stream a failed write shows when it happens.
+        if (file_ && writing_)
+            std::setvbuf(file_, nullptr, _IONBF, 0);
     }
     if (file_ && !writing_)
         filelength_ = streamlength(file_); // this rewinds a borrowed stream too

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -205,6 +206,30 @@ TEST(MidiFile, WriteModeWritesTheWindowBack)
     EXPECT_EQ(back[11], 0xDD);
     EXPECT_EQ(back[999], static_cast<unsigned char>(999));
     EXPECT_EQ(back[1099], 0xAB);
+}
+
+TEST(MidiFile, FailedWriteIsReported)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    struct Recording : MidiFile {
+        using MidiFile::MidiFile;
+        std::vector<std::string> errors;
+        void error(const char* m) override { errors.push_back(m); }
+    };
+    testing::internal::CaptureStderr();
+    {
+        Recording f("/dev/full", nullptr, smfkit::modewrite);
+        ASSERT_TRUE(f.isopen());
+        ASSERT_NE(f.getbuffer(0, 100), nullptr);
+        f.flush();
+        EXPECT_EQ(f.errors, (std::vector<std::string>{"write error (maybe disk full)"}));
+        // The data stay in the window: the next flush tries again.
+        f.flush();
+        EXPECT_EQ(f.errors.size(), 2u);
+    }
+    // Closing tries once more (the override is gone by then).
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: write error (maybe disk full)\n");
 }
 
 TEST(MidiFile, DefaultMessagesGoToStandardError)

@@ -113,13 +113,14 @@ TEST(ParserChannel, PitchBendRange)
         {"fewer than 8 bytes left in the file", Track().control(0, 0, 101, 1).raw({0x00, 0xB0, 0x64}),
          {"rpnmsb(0,1)", "error: unexpected end of file", "read=0"}},
     });
-    // The default replays the sequence.
+    // The default replays the sequence; named controllers reach control().
     testsupport::TempDir dir;
-    Bytes file = onetrack(Track().control(0, 0, 101, 0).control(0, 0, 100, 0).control(0, 0, 6, 12).end());
+    Bytes file = onetrack(Track().control(0, 0, 101, 0).control(0, 0, 100, 0).control(0, 0, 6, 12)
+                              .event(0, {0xB5, 0x07, 0x64}).end());
     ControlOnly r(dir.write("t.mid", file).c_str());
     ASSERT_EQ(r.read(), 1);
     EXPECT_EQ(r.log, (Calls{"deltatime(0)", "control(0,101,0)", "deltatime(0)", "control(0,100,0)", "deltatime(0)",
-                            "control(0,6,12)", "deltatime(0)"}));
+                            "control(0,6,12)", "deltatime(0)", "control(5,7,100)", "deltatime(0)"}));
 }
 
 TEST(ParserSystem, CommonAndRealTimeMessages)
@@ -346,6 +347,19 @@ TEST(ParserEventSize, SizesBeyond16BitsEndTheReadingSilently)
         else
             EXPECT_EQ(calls, (Calls{file, "read=0"})) << c.length;
     }
+}
+
+TEST(ParserDefaults, ReaderWithoutOverridesIsSilentApartFromMessages)
+{
+    Track t = Track().trackname(0, "x").tempo(0, 400000).timesig(0, 3, 2).keysig(0, 1, 0).program(0, 0, 1)
+                  .control(0, 0, 7, 90).control(0, 0, 101, 0).control(0, 0, 100, 0).control(0, 0, 6, 2)
+                  .sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7}).noteon(0, 0, 60, 100).pitchbend(5, 0, 100)
+                  .event(0, {0xF8}).noteoff(90, 0, 60).event(0, {0x90, 0x80, 0x40}).end();
+    testsupport::TempDir dir;
+    smfkit::MidiReader r(dir.write("t.mid", onetrack(t)).c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.read(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: invalid note value used\n");
 }
 
 } // namespace
