@@ -4,6 +4,12 @@
 
 namespace sngconv {
 
+namespace {
+
+constexpr int largestnumerator = 16; // that a meter code can hold
+
+} // namespace
+
 // ---- The tempo map ---------------------------------------------------------------
 
 PassTempoMap::PassTempoMap(const char* filename, std::FILE* file, Messages& messages)
@@ -113,7 +119,9 @@ void ChannelCollector::outofmemory()
 
 // Each measure of the pass's own track gets the time signature that lays it
 // out; a measure that begins at a change in the middle of a measure is in
-// the new time signature.
+// the new time signature. The meter code has 4 bits for the numerator: a
+// measure with a numerator above 16 keeps the code of 4/4, as a measure
+// whose denominator the code cannot name gets it.
 void ChannelCollector::stamptimesigs()
 {
     if (!tempomap_ || passchannel_ < 0 || passchannel_ >= trackcount)
@@ -122,7 +130,8 @@ void ChannelCollector::stamptimesigs()
     const int count = song_->tracks_[track].measurecount();
     for (int i = 0; i < count; ++i) {
         const tempomap::MeasureInfo measure = tempomap_->measure(i);
-        song_->settimesig(track, i, measure.numerator, measure.denominator);
+        if (measure.numerator >= 1 && measure.numerator <= largestnumerator)
+            song_->settimesig(track, i, measure.numerator, measure.denominator);
     }
 }
 

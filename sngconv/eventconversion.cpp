@@ -93,7 +93,8 @@ int ChannelCollector::takeevent(MidiEvent* event)
     if (auto* pitch = as<PitchEvent>(event))
         return emitpitch(*song_, channel, measure, at.pos, static_cast<std::int16_t>(pitch->bend_ + bendcentre));
     if (auto* program = as<ProgramEvent>(event))
-        return emitprogram(*song_, channel, measure, at.pos, bankmsb_[channel], banklsb_[channel], program->program_);
+        return emitprogram(*song_, channel, measure, at.pos, bankmsb_[channel], banklsb_[channel],
+                           databyte(program->program_));
     if (auto* control = as<ControlEvent>(event)) {
         // Bank select is remembered for the program changes, never emitted.
         if (control->controller_ == bankselectmsb) {
@@ -104,12 +105,13 @@ int ChannelCollector::takeevent(MidiEvent* event)
             banklsb_[channel] = control->value_;
             return 1;
         }
-        return emitcontrol(*song_, channel, measure, at.pos, control->controller_, control->value_);
+        return emitcontrol(*song_, channel, measure, at.pos, databyte(control->controller_),
+                           databyte(control->value_));
     }
     if (auto* aftertouch = as<AftertouchEvent>(event))
-        return emitaftertouch(*song_, channel, measure, at.pos, aftertouch->pressure_);
+        return emitaftertouch(*song_, channel, measure, at.pos, databyte(aftertouch->pressure_));
     auto* poly = as<PolyaftertouchEvent>(event);
-    return emitpolyaftertouch(*song_, channel, measure, at.pos, poly->key_, poly->pressure_);
+    return emitpolyaftertouch(*song_, channel, measure, at.pos, databyte(poly->key_), databyte(poly->pressure_));
 }
 
 // A note without a start (its note-off came without a note-on) is held from
@@ -137,7 +139,7 @@ void ChannelCollector::convertnote(int channel, const NoteEvent& note)
     }
 
     emitnote(*song_, channel, measureindex(first.measure), first.pos, started ? 0 : 1, measureindex(last.measure),
-             last.pos, stopped ? 0 : 1, note.key_, note.velocity_);
+             last.pos, stopped ? 0 : 1, databyte(note.key_), databyte(note.velocity_));
 }
 
 } // namespace sngconv

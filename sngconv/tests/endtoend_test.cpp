@@ -263,6 +263,9 @@ TEST(EndToEnd, MeasuresCarryTheirTimeSignatures)
         {"2/4", 2, 2, 192, "2/4"},
         {"5/4", 5, 2, 480, "5/4"},
         {"4/4", 4, 2, 384, "4/4"},
+        {"16/16", 16, 4, 384, "16/16"},
+        {"2/2: the code has no halves", 2, 1, 384, "4/4"},
+        {"17/16: the code has no numerator 17", 17, 4, 408, "4/4"},
     };
     for (const Case& c : cases) {
         Track conductor;
@@ -421,6 +424,31 @@ TEST(EndToEnd, EachProblemIsReportedOnceWhateverThePasses)
     EXPECT_EQ(diagnostics(c.messages), "warning: invalid note velocity used\n");
     EXPECT_EQ(c.status, 0);
     EXPECT_EQ(trackevents(c.song, 1), (Lines{"m0 @96 note C4 (60) velocity 126 length 96"})) << "clamped to 127";
+}
+
+TEST(EndToEnd, DataBytesPast127AreTakenAs127)
+{
+    // Status bytes read as data: the reader warns, the song stays valid.
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.event(0, {0xC0, 0x85})          // program 133: not the drum kit
+        .event(0, {0xB0, 10, 0xFF})      // pan 255 at the start
+        .event(0, {0xB0, 7, 0x89})       // volume 137
+        .event(10, {0xB0, 7, 0x89})
+        .event(0, {0x90, 0x90, 100})     // key 144
+        .event(10, {0x80, 0x90, 0})
+        .event(0, {0xD0, 0xA0})
+        .event(0, {0xA0, 0x81, 0x82})
+        .end();
+    Converted c = convert(format1(96, conductor, {music}));
+    EXPECT_EQ(c.song.settings.channels[0].program, 127);
+    EXPECT_EQ(c.song.settings.channels[0].pan, 30);
+    EXPECT_EQ(c.song.settings.channels[0].volume, 127);
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @10 control 7 (volume) value 127",
+                                             "m0 @10 note G9 (127) velocity 100 length 10", "m0 @20 aftertouch 127",
+                                             "m0 @20 poly aftertouch G9 (127) pressure 127"}));
+    EXPECT_TRUE(c.song.valid());
 }
 
 TEST(EndToEnd, DamagedFileKeepsWhatWasReadBeforeTheDamage)

@@ -25,6 +25,16 @@ constexpr std::int16_t toi3units(std::uint32_t units, int unitsperbeat)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(scaled));
 }
 
+// A MIDI data value (key, velocity, controller, value, program, pressure)
+// as the song file takes it: 0..127. A damaged file can deliver 128..255 (a
+// status byte read as data; the reader has warned); such a value is taken
+// as the largest one, 127, which keeps the event what it was (a program of
+// 128 would be the drum kit, a key of 128 would wrap to 0).
+constexpr std::int16_t databyte(int value)
+{
+    return static_cast<std::int16_t>(value > 127 ? 127 : value < 0 ? 0 : value);
+}
+
 // MIDI pan 0..127 on the song record's scale 0..30 (64 is the centre 15),
 // in signed 16-bit arithmetic: 0 -> 0, 3 -> 1, 64 -> 15, 66 -> 16, 127 -> 30.
 constexpr std::int16_t panscale(std::int16_t value)

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Converts every file of a folder of MIDI files from everywhere (good,
+# damaged, not MIDI at all) and checks what each conversion left:
+#
+#   converted                 status 0 and a song file that sngdump accepts
+#   converted after errors    status 1 and a song file that sngdump accepts
+#                             (a damaged file: what was read before the damage)
+#   refused                   status 1, one refusal error, and the target
+#                             exactly as it was before
+#
+# Anything else fails the run: another status, a crash or a sanitizer report,
+# no result within the time limit, a song file that sngdump rejects, a
+# status 0 after an error, or a temporary file left beside the target.
+#
+# usage: corpusrun.sh TUNEPACK SNGDUMP CORPUSDIR [SECONDS PER FILE]
+# Exits 77 (skipped) when CORPUSDIR does not exist.
+set -u
+
+if [ $# -lt 3 ]; then
+    echo "usage: corpusrun.sh TUNEPACK SNGDUMP CORPUSDIR [SECONDS PER FILE]" >&2
+    exit 2
+fi
+tunepack=$1
+sngdump=$2
+corpus=$3
+limit=${4:-60}
+
+if [ ! -d "$corpus" ]; then
+    echo "corpus: no folder $corpus, skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A sanitizer report must not pass for the converter's own status 1.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=99"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=99"
+
+# The errors that refuse a file before anything is written: the input's
+# (cannot open, header, division) and the output's (too large, cannot write).
+refusal='^error: (cannot open .*|missing midi header MThd|illegal midi header|invalid midi version|unexpected end of file|unsupported midi time division \(SMPTE or zero\)|song too large for the song file .*|cannot write .*)$'
+
+# One line per file: VERDICT <tab> DETAIL <tab> FILE
+checkone() {
+    local f=$1 dir out rc errors verdict detail
+    dir=$(mktemp -d "$work/f.XXXXXX")
+    out=$dir/out.sng
+    printf 'a song the user keeps\n' >"$dir/before"
+    cp "$dir/before" "$out"
+    timeout "$limit" "$tunepack" "$f" "$out" >/dev/null 2>"$dir/err" </dev/null
+    rc=$?
+    errors=$(tr '\r' '\n' <"$dir/err" | grep '^error: ' | sort -u)
+    verdict=failed
+    if grep -qE 'Sanitizer|runtime error:' "$dir/err"; then
+        detail="sanitizer: $(grep -m1 -E 'Sanitizer|runtime error:' "$dir/err")"
+    elif [ "$rc" -eq 124 ]; then
+        detail="no result within ${limit}s"
+    elif [ "$rc" -ne 0 ] && [ "$rc" -ne 1 ]; then
+        detail="exit status $rc"
+    elif [ "$(ls -A "$dir" | wc -l)" -ne 3 ]; then
+        detail="files left beside the target: $(ls -A "$dir" | tr '\n' ' ')"
+    elif cmp -s "$dir/before" "$out"; then
+        if [ "$rc" -eq 0 ]; then
+            detail="status 0 but no song file"
+        elif [ "$(printf '%s\n' "$errors" | wc -l)" -eq 1 ] && printf '%s\n' "$errors" | grep -qE "$refusal"; then
+            verdict=refused
+            detail=${errors#error: }
+        else
+            detail="no song file, and not refused: $(printf '%s' "$errors" | tr '\n' '|')"
+        fi
+    elif ! "$sngdump" "$out" >/dev/null 2>&1; then
+        detail="sngdump rejects the song file"
+    elif [ "$rc" -eq 0 ]; then
+        if [ -n "$errors" ]; then
+            detail="status 0 after $(printf '%s' "$errors" | head -1)"
+        else
+            verdict=converted
+            detail=
+        fi
+    else
+        verdict=salvaged
+        detail=$(printf '%s' "$errors" | head -1)
+        detail=${detail#error: }
+    fi
+    printf '%s\t%s\t%s\n' "$verdict" "$detail" "$f"
+    rm -rf "$dir"
+}
+export -f checkone
+export tunepack sngdump limit work refusal
+
+jobs=$(nproc 2>/dev/null || echo 2)
+find "$corpus" -type f -print0 | sort -z | xargs -0 -n 1 -P "$jobs" bash -c 'checkone "$1"' _ >"$work/results"
+
+total=$(wc -l <"$work/results")
+count() { awk -F'\t' -v v="$1" '$1 == v' "$work/results" | wc -l; }
+# Counts of each detail of one verdict, most frequent first.
+details() {
+    awk -F'\t' -v v="$1" '$1 == v { print $2 }' "$work/results" | sed 's/[0-9][0-9]* bytes/N bytes/; s/ (.*//' |
+        sort | uniq -c | sort -rn | sed 's/^/    /'
+}
+
+echo "corpus: $total files under $corpus, at most ${limit}s each"
+echo "  converted: $(count converted)"
+echo "  converted after errors (song written with what was read before the damage): $(count salvaged)"
+details salvaged
+echo "  refused (nothing written): $(count refused)"
+details refused
+failed=$(count failed)
+if [ "$failed" -ne 0 ]; then
+    echo "  FAILED: $failed"
+    awk -F'\t' '$1 == "failed" { print "    " $3 ": " $2 }' "$work/results"
+fi
+passed=$((total - failed))
+echo "corpus: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
