@@ -94,7 +94,9 @@ std::vector<Bytes> seeds()
     for (int i = 0; i < 30; ++i)
         drums.noteon(24, 9, 36, 127).noteoff(0, 9, 36).polyaftertouch(0, 9, 36, 5).aftertouch(3, 9, 7);
     drums.event(0, {0xF8}).event(0, {0xF2, 1, 2}).end();
-    Track bigsysex = Track().sysex(0, [] { Bytes b(1500, 0x10); b.back() = 0xF7; return b; }()).end();
+    Bytes big(1499, 0x10);
+    big.push_back(0xF7);
+    Track bigsysex = Track().sysex(0, big).end();
     return {
         Smf(1, 96).track(conductor).track(piano).track(drums).bytes(),
         Smf(0, 480).track(piano).bytes(),

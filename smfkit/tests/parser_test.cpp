@@ -166,6 +166,14 @@ TEST(ParserSystem, RawOptionsPerKind)
     });
 }
 
+// n bytes of system exclusive data ending with F7 (n >= 1).
+Bytes sysexdata(std::size_t n)
+{
+    Bytes b(n - 1, 0x22);
+    b.push_back(0xF7);
+    return b;
+}
+
 TEST(ParserSysex, LengthRulesAndKnownMessages)
 {
     const Bytes gm = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
@@ -191,9 +199,8 @@ TEST(ParserSysex, LengthRulesAndKnownMessages)
         {"a length whose data do not end in F7: scanned instead",
          Track().event(0, {0xF0, 0x02, 0x43, 0x44, 0x45, 0xF7}).end(),
          {"sysex(5)[02 43 44 45 F7]", "endoftrack()", "read=1"}},
-        {"a two-byte length", Track().sysex(0, [] { Bytes b(200, 0x11); b.back() = 0xF7; return b; }()).end(),
-         {"sysex(200)[" + hexbytes([] { Bytes b(200, 0x11); b.back() = 0xF7; return b; }().data(), 200) + "]",
-          "endoftrack()", "read=1"}},
+        {"a two-byte length", Track().sysex(0, sysexdata(200)).end(),
+         {"sysex(200)[" + hexbytes(sysexdata(200).data(), 200) + "]", "endoftrack()", "read=1"}},
         {"no F7 in the rest of the chunk", Track().event(0, {0xF0, 0x43, 0x12}).end(),
          {"error: end of sysex not found", "read=0"}},
         {"an empty length", Track().event(0, {0xF0, 0x00}).end(), {"error: end of sysex not found", "read=0"}},
@@ -208,13 +215,6 @@ TEST(ParserSysex, LengthRulesAndKnownMessages)
         {"... except in the file variant", Track().sysex(0, gm), {"rawfileevent(240,25,5)", "read=1"},
          option::rawsystem},
     });
-}
-
-Bytes sysexdata(std::size_t n)
-{
-    Bytes b(n, 0x22);
-    b.back() = 0xF7;
-    return b;
 }
 
 TEST(ParserSysex, BareFormSearchedIntoTheEndOfTheFile)
