@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/fileio.h"
 #include "smfkit/midireader.h"
@@ -26,6 +28,14 @@ private:
     Messages& messages_;
 };
 
+// Systems differ on opening a folder for reading (some do, Windows says
+// "permission denied"): a folder is named as one everywhere.
+bool isfolder(const char* utf8name)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::u8path(utf8name), ec);
+}
+
 bool cannotopen(const char* midfile, int error, Messages& messages)
 {
     messages.error(std::string("cannot open ") + midfile + ": " + std::strerror(error));
@@ -36,11 +46,13 @@ bool cannotopen(const char* midfile, int error, Messages& messages)
 
 bool canconvert(const char* midfile, Messages& messages)
 {
+    if (isfolder(midfile))
+        return cannotopen(midfile, EISDIR, messages);
     errno = 0;
     platform::FilePtr file = platform::openfile(midfile, "rb");
     if (!file)
         return cannotopen(midfile, errno, messages);
-    // Some systems open a directory for reading; the first read tells.
+    // A file that opens but cannot be read (a device, a damaged disk).
     errno = 0;
     if (std::fgetc(file.get()) == EOF && std::ferror(file.get()))
         return cannotopen(midfile, errno ? errno : EIO, messages);

@@ -61,13 +61,11 @@ TEST(Refusal, FileThatCannotBeOpened)
     EXPECT_EQ(r.messages, "error: cannot open " + missing + ": No such file or directory\n");
     EXPECT_EQ(r.target, precious);
 
-#ifndef _WIN32
     std::filesystem::create_directory(dir.file("folder.mid"));
     Refused folder = convertpath(dir, dir.file("folder.mid"));
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(folder.messages, "error: cannot open " + dir.file("folder.mid") + ": Is a directory\n");
     EXPECT_EQ(folder.target, precious);
-#endif
 }
 
 TEST(Refusal, HeaderTheReaderRejects)
