@@ -256,7 +256,10 @@ int MidiReader::readtrack(int track)
     if (!(options_ & option::skipevents)) {
         const std::int64_t filelength = getfilelength();
         while (!stoptrack_ && pos_ < end) {
-            int percentage = filelength > 0 ? static_cast<int>(static_cast<std::int64_t>(pos_) * 100 / filelength) : 0;
+            // An event whose declared length runs past the end of the file
+            // leaves pos_ there; the file is then read to its end, not further.
+            const std::int64_t done = std::min<std::int64_t>(pos_, filelength);
+            int percentage = filelength > 0 ? static_cast<int>(done * 100 / filelength) : 0;
             if (percentage != percent_) {
                 percent_ = static_cast<std::int16_t>(percentage);
                 progress(percentage);
