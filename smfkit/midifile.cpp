@@ -18,7 +18,7 @@ constexpr std::int32_t imagelimit = 16 * 1024 * 1024;
 std::unique_ptr<unsigned char[]> allocate(std::size_t n)
 {
     try {
-        return std::unique_ptr<unsigned char[]>(new unsigned char[n]);
+        return std::make_unique<unsigned char[]>(n);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -53,10 +53,8 @@ MidiFile::MidiFile(const char* filename, std::FILE* file, int mode)
         if (file_ && writing_)
             std::setvbuf(file_, nullptr, _IONBF, 0);
     }
-    if (file_ && !writing_)
-        filelength_ = streamlength(file_); // this rewinds a borrowed stream too
-
     if (file_ && !writing_) {
+        filelength_ = streamlength(file_); // this rewinds a borrowed stream too
         // The whole file in memory: as the window itself in mode 1 for a
         // small file, else under a 1024-byte window.
         bool whole = mode == modewhole && filelength_ >= 1 && filelength_ <= wholefilemax;
