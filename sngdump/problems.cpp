@@ -10,15 +10,18 @@ void Problems::add(std::size_t offset, std::string message)
         out_.push_back(Problem{offset, std::move(message)});
         return;
     }
-    if (dropped_++ == 0)
+    // Problems are not all found in file order (the file's length is
+    // checked before the tracks), so the count goes where the earliest of
+    // those not listed lies.
+    if (dropped_++ == 0 || offset < firstdropped_)
         firstdropped_ = offset;
 }
 
 void Problems::finish()
 {
-    std::stable_sort(out_.begin(), out_.end(), [](const Problem& a, const Problem& b) { return a.offset < b.offset; });
     if (dropped_)
         out_.push_back(Problem{firstdropped_, std::to_string(dropped_) + " more problems not listed"});
+    std::stable_sort(out_.begin(), out_.end(), [](const Problem& a, const Problem& b) { return a.offset < b.offset; });
     dropped_ = 0;
 }
 

@@ -10,8 +10,9 @@
 namespace sngdump {
 
 // Receives the problems of one reading. A badly damaged file could have one
-// per 4 bytes, so only the first `limit` are kept; finish() says how many
-// more there were and puts the list in file order.
+// per 4 bytes, so only the first `limit` found are kept; finish() adds how
+// many more there were, at the earliest offset among them, and puts the
+// list in file order.
 class Problems {
 public:
     static constexpr std::size_t limit = 1000;
@@ -23,7 +24,7 @@ public:
 private:
     std::vector<Problem>& out_;
     std::size_t dropped_ = 0;
-    std::size_t firstdropped_ = 0;
+    std::size_t firstdropped_ = 0; // the earliest offset not listed
 };
 
 // "0x0E86": a value in hexadecimal with at least `digits` digits.

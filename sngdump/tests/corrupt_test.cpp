@@ -204,3 +204,24 @@ TEST(SngdumpCheck, ProblemsAreCountedPastTheLimit)
     EXPECT_EQ(song.problems.back().message, "3000 more problems not listed");
     EXPECT_EQ(song.problems.back().offset, 3718u + 4 + 4 * 1000 + 1); // at byte 1 of event 1000
 }
+
+TEST(SngdumpCheck, ProblemsPastTheLimitStayInFileOrder)
+{
+    // Found by fuzzing: bytes after the end of the tracks are reported
+    // before the tracks are read, so that problem (the last in the file) is
+    // always listed; the count of those not listed goes where the earliest
+    // of them lies, not after it.
+    Track t = emptymeasures(1);
+    t.measures[0].events.assign(1500, raw(0, 0, 0, 0));
+    Bytes file = SongFile().track(0, t).bytes();
+    const std::size_t tracksend = file.size();
+    file.insert(file.end(), 16, 0x00);
+    sngdump::Song song = sngdump::readsong(file);
+    ASSERT_EQ(song.problems.size(), 1001u);
+    for (std::size_t i = 1; i < song.problems.size(); ++i)
+        ASSERT_LE(song.problems[i - 1].offset, song.problems[i].offset) << sngdump::problemlines(song);
+    EXPECT_EQ(song.problems.back().offset, tracksend);
+    const sngdump::Problem& count = song.problems[song.problems.size() - 2];
+    EXPECT_EQ(count.message, "501 more problems not listed");
+    EXPECT_EQ(count.offset, t0 + 4 + 4 * 999 + 1); // at byte 1 of event 999
+}
