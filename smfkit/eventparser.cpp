@@ -61,14 +61,15 @@ const ChannelKind channelkinds[7] = {
 
 } // namespace
 
-std::int16_t MidiReader::eventsize() const
+std::int32_t MidiReader::eventsize() const
 {
-    // The size as the 16-bit count it is: a size that is 0 or at least 32768
-    // modulo 65536 comes out not positive and ends the reading.
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(pos_ - eventstart_));
+    // Counted in 32 bits: a large system exclusive dump or meta event is an
+    // event like any other and must not end the reading. An event always
+    // occupies at least its status byte, so a parsed event is never 0 long.
+    return pos_ - eventstart_;
 }
 
-std::int16_t MidiReader::readevent(std::int32_t trackend)
+std::int32_t MidiReader::readevent(std::int32_t trackend)
 {
     if (eof_)
         return 0;
@@ -95,7 +96,7 @@ std::int16_t MidiReader::readevent(std::int32_t trackend)
     return systemmessage(status, trackend);
 }
 
-std::int16_t MidiReader::channelmessage(int status)
+std::int32_t MidiReader::channelmessage(int status)
 {
     const ChannelKind& kind = channelkinds[(status >> 4) - 8];
     const unsigned char* p = readbytes(static_cast<std::uint32_t>(kind.databytes));
@@ -193,7 +194,7 @@ void MidiReader::controlchange(int channel, int status, int controller, int valu
     }
 }
 
-std::int16_t MidiReader::systemmessage(int status, std::int32_t trackend)
+std::int32_t MidiReader::systemmessage(int status, std::int32_t trackend)
 {
     if (status == 0xF0 || status == 0xF7)
         return sysexevent(trackend);
@@ -263,7 +264,7 @@ std::uint32_t MidiReader::sysexlength(std::int32_t limit)
     return length;
 }
 
-std::int16_t MidiReader::sysexevent(std::int32_t trackend)
+std::int32_t MidiReader::sysexevent(std::int32_t trackend)
 {
     const std::uint32_t length = sysexlength(clamppos(static_cast<std::int64_t>(trackend) - pos_));
     if (length == 0) {
@@ -306,7 +307,7 @@ void MidiReader::sysexdispatch(int length, const unsigned char* data)
 
 // ---- Meta events (FF type length data) --------------------------------------
 
-std::int16_t MidiReader::metaevent(std::int32_t trackend)
+std::int32_t MidiReader::metaevent(std::int32_t trackend)
 {
     const int type = readbyte();
     if (type < 0)

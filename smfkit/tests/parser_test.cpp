@@ -327,25 +327,18 @@ TEST(ParserMeta, DataLargerThanTheWindowGoToMetafile)
     EXPECT_EQ(readcalls(onetrack(liar)), (Calls{"metafile(1,29,33554431)", "read=1"}));
 }
 
-TEST(ParserEventSize, SizesBeyond16BitsEndTheReadingSilently)
+TEST(ParserEventSize, LargeEventsDoNotEndTheReading)
 {
-    // The event size is a signed 16-bit count: a meta event of 65536 bytes
-    // (0) or of 32768 and more (negative) fails without a message; 65537
-    // bytes count as 1 and reading goes on.
-    struct SizeCase {
-        std::uint32_t length; // meta data length; the event adds FF, type and 3 length bytes
-        int result;
-    } cases[] = {
-        {32767 - 5, 1}, {32768 - 5, 0}, {65536 - 5, 0}, {65537 - 5, 1},
-    };
-    for (const SizeCase& c : cases) {
-        Track t = Track().meta(0, 0x7F, Bytes(c.length, 0)).noteon(0, 0, 60, 1).end();
+    // Meta events of 32 KiB, 64 KiB and more (a sequencer's private data, a
+    // sample dump) are passed on through the file variant and the events
+    // behind them are read as usual.
+    const std::uint32_t lengths[] = {32767 - 5, 32768 - 5, 65536 - 5, 65537 - 5, 200000};
+    for (std::uint32_t length : lengths) {
+        Track t = Track().meta(0, 0x7F, Bytes(length, 0)).noteon(0, 0, 60, 1).end();
         Calls calls = readcalls(onetrack(t));
-        std::string file = callof("metafile", 127, 14 + 8 + 1 + 5, static_cast<int>(c.length));
-        if (c.result)
-            EXPECT_EQ(calls, (Calls{file, "noteon(0,60,1)", "endoftrack()", "read=1"})) << c.length;
-        else
-            EXPECT_EQ(calls, (Calls{file, "read=0"})) << c.length;
+        std::uint32_t prefix = length < 0x200000 ? (length < 0x4000 ? 2 : 3) : 4;
+        std::string file = callof("metafile", 127, 14 + 8 + 1 + 2 + static_cast<int>(prefix), static_cast<int>(length));
+        EXPECT_EQ(calls, (Calls{file, "noteon(0,60,1)", "endoftrack()", "read=1"})) << length;
     }
 }
 

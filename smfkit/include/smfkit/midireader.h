@@ -67,9 +67,9 @@ public:
     // Reads the track chunk at pos_ as track number `track`; 1 or 0.
     virtual int readtrack(int track);
     // Parses one event at pos_ (just after its delta time) in a track whose
-    // data end at `trackend`. Returns the bytes the event occupied as a
-    // signed 16-bit value; 0 or less means failure.
-    virtual std::int16_t readevent(std::int32_t trackend);
+    // data end at `trackend`. Returns the bytes the event occupied; 0 means
+    // failure.
+    virtual std::int32_t readevent(std::int32_t trackend);
     // n bytes at pos_ without consuming them, or null.
     virtual const unsigned char* peek(std::uint32_t n);
 
@@ -207,15 +207,15 @@ protected:
     std::uint8_t varlenbytes_ = 0;    // bytes of the last variable-length number
 
 private:
-    std::int16_t channelmessage(int status);
-    std::int16_t systemmessage(int status, std::int32_t trackend);
-    std::int16_t sysexevent(std::int32_t trackend);
-    std::int16_t metaevent(std::int32_t trackend);
+    std::int32_t channelmessage(int status);
+    std::int32_t systemmessage(int status, std::int32_t trackend);
+    std::int32_t sysexevent(std::int32_t trackend);
+    std::int32_t metaevent(std::int32_t trackend);
     void controlchange(int channel, int status, int controller, int value);
     bool metadispatch(int type, std::uint32_t length, std::int32_t trackend);
     std::uint32_t sysexlength(std::int32_t limit);
     void sysexdispatch(int length, const unsigned char* data);
-    std::int16_t eventsize() const;
+    std::int32_t eventsize() const;
 };
 
 } // namespace smfkit
