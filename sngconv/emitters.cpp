@@ -30,8 +30,15 @@ TrackBuffer& trackfor(SongImage& song, int track, std::int16_t measure)
 
 void growtrack(SongImage& song, int track, int count)
 {
-    if (track >= 0 && track < trackcount && count >= 0 && count <= INT16_MAX)
-        song.tracks_[track].ensuremeasures(static_cast<std::int16_t>(count));
+    if (track < 0 || track >= trackcount || count < 0)
+        return;
+    // A track counts its measures in 16 bits: an event further on is dropped
+    // (its append fails), and the song says that later measures are missing.
+    if (count > INT16_MAX) {
+        song.measuresdropped_ = true;
+        return;
+    }
+    song.tracks_[track].ensuremeasures(static_cast<std::int16_t>(count));
 }
 
 void setsongname(SongImage& song, const char* text)

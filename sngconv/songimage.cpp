@@ -81,6 +81,8 @@ std::uint64_t SongImage::tracklength() const
 
 bool SongImage::hasunstoredmeasures() const
 {
+    if (measuresdropped_)
+        return true;
     for (const TrackBuffer& t : tracks_)
         if (t.hasunstoredmeasures())
             return true;

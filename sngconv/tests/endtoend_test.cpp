@@ -407,6 +407,9 @@ TEST(EndToEnd, MeasuresPast32767AreDroppedNotWrapped)
     Converted c = convert(format1(96, conductor, {music}));
     EXPECT_EQ(trackevents(c.song, 0), (Lines{"m3 @48 note C4 (60) velocity 100 length 48"})) << c.messages;
     EXPECT_EQ(c.song.tracks[0].measures.size(), 4u);
+    // The dropped note is not lost without a word.
+    EXPECT_EQ(diagnostics(c.messages), "warning: song is longer than 256 measures; later measures are not stored\n");
+    EXPECT_EQ(c.status, 0);
 }
 
 // ---- Diagnostics ------------------------------------------------------------------------------------------

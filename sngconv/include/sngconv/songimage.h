@@ -42,7 +42,9 @@ public:
     // Bytes of track data that write() puts into the file for song 0, with
     // the padding of every track.
     std::uint64_t tracklength() const;
-    // A track has measures beyond index 255, which the file cannot hold.
+    // A track has measures beyond index 255, which the file cannot hold, or
+    // events were dropped because they lay past the last measure a track can
+    // count (measuresdropped_).
     bool hasunstoredmeasures() const;
 
     // Writes the track data at the current position of the song file (the
@@ -83,6 +85,8 @@ public:
     std::array<std::uint8_t, channelcount> firstprogram_;
     std::array<std::uint8_t, channelcount> firstvolume_;
     std::array<std::uint8_t, channelcount> firstpan_;
+    // Events were dropped because they lay past measure 32767.
+    bool measuresdropped_ = false;
 };
 
 } // namespace sngconv
