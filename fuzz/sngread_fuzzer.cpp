@@ -1,0 +1,55 @@
+// The song file reader and checker on the fuzzer's bytes, and the text and
+// JSON output of what it decoded.
+//
+// Reading never fails: whatever the bytes, it must end with what it could
+// decode and the faults it found, each at an offset inside the file, in
+// file order.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "sngdump/output.h"
+#include "sngdump/song.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "sngread_fuzzer: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const sngdump::Song song = sngdump::readsong(data, size);
+    if (song.size != size)
+        fail("size differs from the bytes read");
+    std::size_t previous = 0;
+    for (const sngdump::Problem& p : song.problems) {
+        if (p.offset > size)
+            fail("problem offset past the end of the file");
+        if (p.offset < previous)
+            fail("problems out of file order");
+        if (p.message.empty())
+            fail("problem without a message");
+        previous = p.offset;
+    }
+    for (const sngdump::Track& t : song.tracks)
+        for (const sngdump::Measure& m : t.measures) {
+            if (m.offset >= size)
+                fail("measure offset past the end of the file");
+            for (const sngdump::Event& e : m.events)
+                if (e.offset + 4 > size)
+                    fail("event past the end of the file");
+        }
+    std::ostringstream text, json;
+    sngdump::printtext(text, song, "fuzz.sng");
+    sngdump::printjson(json, song, "fuzz.sng");
+    if (text.str().empty() || json.str().empty())
+        fail("no output");
+    return 0;
+}
