@@ -1,5 +1,7 @@
 # Fails when examples/example.mid is not what makeexample writes.
-execute_process(COMMAND ${MAKEEXAMPLE} ${FRESH} RESULT_VARIABLE status)
+# EMULATOR runs the program in a cross build (wine for the Windows build);
+# it is empty otherwise.
+execute_process(COMMAND ${EMULATOR} ${MAKEEXAMPLE} ${FRESH} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "makeexample failed (${status})")
 endif()

@@ -46,6 +46,24 @@ bool finalpath(const std::wstring& path, std::wstring& out)
     return true;
 }
 
+// The absolute form of a name. The file functions take relative names and
+// names like "/music/song.sng" (the root of the current drive), but
+// ReplaceFileW does not resolve them the same way in every version of the
+// system: it is given only full names.
+bool fullpath(const std::wstring& path, std::wstring& out)
+{
+    DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return false;
+    std::wstring buf(n, L'\0');
+    DWORD m = GetFullPathNameW(path.c_str(), n, &buf[0], nullptr);
+    if (m == 0 || m >= n)
+        return false;
+    buf.resize(m);
+    out = buf;
+    return true;
+}
+
 // Devices (NUL, CON, COM1, ...) are not files on a disk.
 bool isdevice(const std::wstring& path)
 {
@@ -56,6 +74,48 @@ bool isdevice(const std::wstring& path)
     bool device = GetFileType(h) != FILE_TYPE_DISK;
     CloseHandle(h);
     return device;
+}
+
+// The attributes a replaced file passes on to its successor (read-only
+// files are not replaced).
+constexpr DWORD keptattributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// EACCES when another process has the file open in a way that forbids
+// deleting or renaming over it, else 0.
+int inuse(const std::wstring& path)
+{
+    HANDLE h = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? EACCES : 0;
+}
+
+// Puts the finished file `from` in the place of `to`. Returns 0 or an error
+// number; on failure `to` is as it was.
+int movetotarget(const std::wstring& from, const std::wstring& to, bool replacing)
+{
+    if (replacing) {
+        // ReplaceFileW keeps the replaced file's attributes and access
+        // rights. It fails while another program has the file open without
+        // allowing it to be deleted; the file is kept then.
+        if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return 0;
+        DWORD e = GetLastError();
+        // The old file is gone: removed since open(), or removed by
+        // ReplaceFileW, which then could not move the new one in. The
+        // finished file takes its place as a new file.
+        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+            return errnofromwindows(e);
+    }
+    // Without MOVEFILE_REPLACE_EXISTING: a file that has appeared under the
+    // name since open() is not overwritten.
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return lasterrno();
 }
 
 } // namespace
@@ -71,6 +131,8 @@ bool ReplacingFile::open(const char* target)
     std::wstring path;
     if (!widen(target, path))
         return fail(EILSEQ);
+    if (!fullpath(path, path))
+        return fail(lasterrno());
 
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -89,10 +151,20 @@ bool ReplacingFile::open(const char* target)
             file_ = openfile(target, "wb");
             return file_ ? true : fail(errno);
         }
+        // Read-only is how a Windows user protects a file from being
+        // overwritten; the system's own programs refuse such a file too.
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            return fail(EACCES);
         // A link is followed: the file it names is replaced, the link stays.
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !finalpath(path, path))
             return fail(lasterrno());
+        // A file that another program holds open (a player, an editor)
+        // cannot be replaced until that program lets go: said now, before
+        // the conversion, rather than after it.
+        if (int e = inuse(path))
+            return fail(e);
         replacing_ = true;
+        mode_ = attributes & keptattributes;
     }
 
     // The temporary file goes beside the target, so that the rename stays
@@ -128,13 +200,12 @@ bool ReplacingFile::commit()
         std::wstring from, to;
         widen(temppath_, from);
         widen(finalpath_, to);
-        // ReplaceFileW keeps the replaced file's attributes and access
-        // rights; a new file keeps those it was created with.
-        bool moved = replacing_ ? ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                               nullptr, nullptr) != 0
-                                : MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-        if (!moved)
-            return fail(lasterrno());
+        // ReplaceFileW carries the attributes over on Windows itself, but not
+        // in every implementation of it (wine's does not).
+        if (replacing_ && mode_ != 0)
+            SetFileAttributesW(from.c_str(), mode_);
+        if (int e = movetotarget(from, to, replacing_))
+            return fail(e);
         temppath_.clear();
     }
     return true;

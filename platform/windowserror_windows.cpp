@@ -19,6 +19,9 @@ int errnofromwindows(unsigned long code)
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:    // ReplaceFileW: the old file is in use
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:   // ReplaceFileW: the new file is in use
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
         return EACCES;
     case ERROR_DIRECTORY:
         return ENOTDIR;

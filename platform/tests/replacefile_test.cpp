@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -215,6 +218,157 @@ TEST(ReplacingFile, LinkLoopFails)
     platform::ReplacingFile out;
     EXPECT_FALSE(out.open(dir.file("a").c_str()));
     EXPECT_EQ(out.error(), ELOOP);
+}
+#endif
+
+#ifdef _WIN32
+// Attributes, files in use and the forms of names, as Windows has them.
+
+DWORD attributesof(const std::string& path)
+{
+    return GetFileAttributesW(fs::u8path(path).wstring().c_str());
+}
+
+bool setattributes(const std::string& path, DWORD attributes)
+{
+    return SetFileAttributesW(fs::u8path(path).wstring().c_str(), attributes) != 0;
+}
+
+TEST(ReplacingFile, ReplacedFileKeepsItsAttributes)
+{
+    TempDir dir;
+    std::string target = dir.write("old.sng", std::string("old contents"));
+    ASSERT_TRUE(setattributes(target, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    platform::ReplacingFile out;
+    ASSERT_TRUE(out.open(target.c_str()));
+    ASSERT_TRUE(writeall(out, "replaced"));
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(contents(target), "replaced");
+    EXPECT_TRUE(attributesof(target) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(dir.names(), std::set<std::string>{"old.sng"});
+}
+
+// Read-only is how a Windows user says "do not overwrite": refused at once,
+// before anything is written.
+TEST(ReplacingFile, ReadOnlyFileIsRefused)
+{
+    TempDir dir;
+    std::string target = dir.write("keep.sng", std::string("precious"));
+    ASSERT_TRUE(setattributes(target, FILE_ATTRIBUTE_READONLY));
+    platform::ReplacingFile out;
+    EXPECT_FALSE(out.open(target.c_str()));
+    EXPECT_EQ(out.error(), EACCES);
+    EXPECT_EQ(contents(target), "precious");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"keep.sng"});
+    setattributes(target, FILE_ATTRIBUTE_NORMAL); // so that the directory can be removed
+}
+
+// A song file that another program holds open without letting it be
+// replaced (a player, an editor) is refused before anything is written; it
+// keeps its contents and no temporary file is left. Once the program has
+// let go, the file is replaced.
+TEST(ReplacingFile, FileInUseIsRefused)
+{
+    TempDir dir;
+    std::string target = dir.write("busy.sng", std::string("in use"));
+    HANDLE other = CreateFileW(fs::u8path(target).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    {
+        platform::ReplacingFile out;
+        EXPECT_FALSE(out.open(target.c_str()));
+        EXPECT_EQ(out.error(), EACCES) << std::strerror(out.error());
+    }
+    EXPECT_EQ(contents(target), "in use");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"busy.sng"});
+
+    CloseHandle(other);
+    platform::ReplacingFile out;
+    ASSERT_TRUE(out.open(target.c_str()));
+    ASSERT_TRUE(writeall(out, "free"));
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(contents(target), "free");
+}
+
+// The Unix name of a file when the test runs under wine, else "".
+std::string unixpath(const std::string& windowspath)
+{
+    using Convert = char*(CDECL*)(const wchar_t*);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto convert = kernel ? reinterpret_cast<Convert>(
+                                reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
+                          : nullptr;
+    if (!convert)
+        return "";
+    char* name = convert(fs::u8path(windowspath).wstring().c_str());
+    if (!name)
+        return "";
+    std::string out = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+// Sets the current directory for the life of the object.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~CurrentDirectory() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+// Names as users type them: relative, with forward slashes, from the root
+// of the current drive without a drive letter ("/music/song.sng", which is
+// also the form wine gives Unix paths in), and outside ASCII.
+TEST(ReplacingFile, EveryFormOfNameReplacesTheFile)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "sub");
+    CurrentDirectory cwd(dir.path());
+    std::string absolute = dir.utf8file("sub/abs.sng");
+    ASSERT_EQ(absolute.substr(1, 1), ":");
+    // (Wine takes names that begin with '/' for Unix paths; a backslash
+    // starts at the root of the current drive everywhere.)
+    std::string rootrelative = absolute.substr(2);
+    struct Case {
+        std::string name;  // as given
+        std::string file;  // where it is, relative to dir
+    } cases[] = {
+        {"rel.sng", "rel.sng"},
+        {"sub/fwd.sng", "sub/fwd.sng"},
+        {"sub\\back.sng", "sub/back.sng"},
+        {".\\sub\\..\\dots.sng", "dots.sng"},
+        {rootrelative, "sub/abs.sng"},
+        {u8"sub/夜曲.sng", u8"sub/夜曲.sng"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Under wine, programs are handed Unix paths ("/home/me/song.sng").
+    std::string unix = unixpath(dir.utf8file("sub/unix.sng"));
+    if (!unix.empty())
+        all.push_back({unix, "sub/unix.sng"});
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name);
+        std::string where = dir.utf8file(c.file);
+        {
+            platform::FilePtr f = platform::openfile(where.c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fputs("old", f.get());
+        }
+        for (const char* text : {"first", "second"}) {
+            platform::ReplacingFile out;
+            ASSERT_TRUE(out.open(c.name.c_str())) << std::strerror(out.error());
+            ASSERT_TRUE(writeall(out, text));
+            ASSERT_TRUE(out.commit()) << std::strerror(out.error());
+            platform::FilePtr f = platform::openfile(where.c_str(), "rb");
+            ASSERT_TRUE(f);
+            char buf[16] = {};
+            std::fread(buf, 1, sizeof buf - 1, f.get());
+            EXPECT_STREQ(buf, text);
+        }
+    }
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"dots.sng", "rel.sng", "sub"}));
+    EXPECT_EQ(dir.names("sub").size(), all.size() - 2); // all but rel and dots
 }
 #endif
 

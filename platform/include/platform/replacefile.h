@@ -23,6 +23,11 @@ namespace platform {
 // its owner); a new file gets the permissions a plainly created file would
 // have, 0666 less the umask.
 //
+// On Windows a replaced file keeps its attributes and access rights, and a
+// new one gets those of a file created in its folder. A read-only file, and
+// a file that another program holds open so that it cannot be replaced,
+// are refused (EACCES) by open().
+//
 // Failures return false and leave the system's error number in error().
 class ReplacingFile {
 public:
@@ -49,7 +54,7 @@ private:
     std::string finalpath_; // the file that is replaced or created
     std::string temppath_;  // empty when the target is written directly
     bool replacing_ = false; // the target exists; its mode and owner are kept
-    unsigned mode_ = 0;
+    unsigned mode_ = 0;      // permission bits (POSIX) or attributes (Windows) to keep
     long owner_ = -1;
     long group_ = -1;
     int error_ = 0;
