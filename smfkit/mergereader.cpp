@@ -175,6 +175,11 @@ int MidiMergeReader::mergestep()
             const std::uint32_t delta = readvarlen();
             if (eof_)
                 return 0;
+            if (timewraps(tracktime_[i], delta)) {
+                largepause(static_cast<std::int32_t>(delta));
+                trackdone_[i] = 1;
+                continue;
+            }
             tracktime_[i] += delta;
             if (delta >= largedelta)
                 largepause(static_cast<std::int32_t>(delta)); // a warning only; the merged time decides

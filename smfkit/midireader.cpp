@@ -267,7 +267,7 @@ int MidiReader::readtrack(int track)
             std::uint32_t delta = readvarlen();
             if (eof_)
                 return 0;
-            if (delta >= largedelta) {
+            if (delta >= largedelta || timewraps(static_cast<std::uint32_t>(time_), delta)) {
                 largepause(static_cast<std::int32_t>(delta));
                 stoptrack_ = true;
                 break;

@@ -207,6 +207,27 @@ TEST(Merge, LargePauses)
                                     "read=1"}));
 }
 
+TEST(Merge, TrackTimeDoesNotWrapPast32Bits)
+{
+    // At 32767 units per beat no delta of 2^24 - 1 counts as an hour, so 256
+    // of them take a track to 2^32 - 256 units (-256 as the signed time_). An
+    // event 256 units later would come out at time 0: the track ends there
+    // instead, with the warning of a large pause; the other tracks go on.
+    Track t1;
+    for (int i = 0; i < 256; ++i)
+        t1.noteon(0xFFFFFF, 0, 60, 100);
+    t1.noteon(256, 0, 61, 100).end();
+    Track t2 = Track().noteon(10, 1, 62, 100).end();
+    Merged m(Smf(1, 32767).track(t1).track(t2).bytes(), smfkit::modewindow, eventsonly);
+    const Calls calls = m.calls();
+    ASSERT_EQ(calls.size(), 260u);
+    EXPECT_EQ(calls[0], "noteon(1,62,100)@10/2");
+    EXPECT_EQ(calls[256], "noteon(0,60,100)@-256/1");
+    EXPECT_EQ(calls[257], "largepause(256)@-256/1");
+    EXPECT_EQ(calls[258], "warning: Unrealistic large pause found@-256/1");
+    EXPECT_EQ(calls[259], "read=1");
+}
+
 TEST(Merge, ProgressRisesAndEndsWithOneHundred)
 {
     Track t1 = Track();

@@ -257,20 +257,23 @@ TEST(ReaderTime, TempoChangesApplyFromTheirEventOn)
     EXPECT_EQ(r.getmsperbeat(), 250000);
 }
 
-TEST(ReaderTime, TimeWrapsAroundWithoutHarm)
+TEST(ReaderTime, TimeGoesPast2To31ButDoesNotWrap)
 {
-    // At 32767 units per beat no single delta counts as an hour: 300 deltas
-    // of 2^24 - 1 take time_ past 2^31.
+    // At 32767 units per beat no single delta counts as an hour: 256 deltas
+    // of 2^24 - 1 take time_ past 2^31, to 2^32 - 256. One more would wrap it
+    // to the start of the song; the track ends there as after a large pause.
     Track t;
     for (int i = 0; i < 300; ++i)
         t.noteon(0xFFFFFF, 0, 60, 100);
     t.end();
     testsupport::TempDir dir;
     SingleRecorder r(dir.write("t.mid", onetrack(t, 32767)).c_str());
-    r.only = {"noteon"};
+    r.only = {"noteon", "largepause"};
     ASSERT_EQ(r.read(), 1);
-    ASSERT_EQ(r.log.size(), 300u);
-    EXPECT_EQ(static_cast<std::uint32_t>(r.log.back().time), 300u * 0xFFFFFF);
+    ASSERT_EQ(r.log.size(), 258u);
+    EXPECT_EQ(static_cast<std::uint32_t>(r.log[255].time), 256u * 0xFFFFFF);
+    EXPECT_EQ(r.log[256].call, "largepause(16777215)");
+    EXPECT_EQ(r.log[257].call, "warning: Unrealistic large pause found");
 }
 
 TEST(ReaderTime, DeltatimeSeesThePreviousTime)

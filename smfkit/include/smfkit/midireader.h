@@ -135,9 +135,11 @@ public:
     virtual void gsreset();    // 41 1n 42 12 40 00 7F 00 41 F7
     virtual void gsexit();     // 41 1n 42 12 40 00 7F 7F 42 F7
     virtual void endoffile();  // once, when the whole file was read successfully
-    // A delta time of 16,777,216 units or more, or a pause judged longer than
-    // an hour. Default: warning("Unrealistic large pause found"). The caller
-    // stops the track (or the merged reading) whatever the override does.
+    // A delta time of 16,777,216 units or more, a pause judged longer than
+    // an hour, or a delta that would take the track's time past 2^32 - 1
+    // units (where it would wrap to the start of the song). Default:
+    // warning("Unrealistic large pause found"). The caller stops the track
+    // (or the merged reading) whatever the override does.
     virtual void largepause(std::int32_t units);
     virtual void progress(int percent);
 
@@ -181,6 +183,9 @@ protected:
     // position), so a length near 2^32 runs to the end of the file instead
     // of ending before its start.
     std::int32_t chunkend() const;
+    // Whether a track's time, 32 bits of units, cannot take `delta` more:
+    // such an event would come out at the start of the song.
+    static bool timewraps(std::uint32_t time, std::uint32_t delta) { return delta > UINT32_MAX - time; }
     // Positions can be moved beyond the file by declared lengths; this keeps
     // them in range of the position type.
     static std::int32_t clamppos(std::int64_t pos);
