@@ -3,10 +3,14 @@
 
 #include <cstdio>
 
+#include "platform/program.h"
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
 
-int main(int argc, char** argv)
+namespace {
+
+// The arguments are UTF-8 on every system (see platform/program.h).
+int tunepack(int argc, char** argv)
 {
     if (argc < 3) {
         std::printf("%s\n", "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION);
@@ -17,3 +21,7 @@ int main(int argc, char** argv)
     sngconv::Messages messages;
     return sngconv::convert(argv[1], argv[2], messages);
 }
+
+} // namespace
+
+PLATFORM_PROGRAM_MAIN(tunepack)

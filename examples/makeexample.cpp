@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fileio.h"
+#include "platform/program.h"
 #include "testsupport/smfbuilder.h"
 
 namespace {
@@ -127,9 +128,8 @@ Track drums()
     return t;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The argument is UTF-8 on every system (see platform/program.h).
+int makeexample(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: makeexample file.mid\n");
@@ -147,3 +147,7 @@ int main(int argc, char** argv)
         std::perror(argv[1]);
     return ok ? 0 : 1;
 }
+
+} // namespace
+
+PLATFORM_PROGRAM_MAIN(makeexample)

@@ -5,6 +5,7 @@
 
 #ifdef _WIN32
 #include "utf16.h"
+#include "windowsapi.h"
 #endif
 
 namespace platform {
@@ -26,7 +27,15 @@ FilePtr openfile(const char* utf8name, const char* mode)
         errno = EILSEQ;
         return nullptr;
     }
-    return FilePtr(_wfopen(wname.c_str(), wmode.c_str()));
+    FilePtr file(_wfopen(wname.c_str(), wmode.c_str()));
+    // Windows refuses to open a folder with "permission denied"; it is
+    // named as a folder, as reading one fails on other systems.
+    if (!file && errno == EACCES) {
+        DWORD attributes = GetFileAttributesW(wname.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            errno = EISDIR;
+    }
+    return file;
 #else
     return FilePtr(std::fopen(utf8name, m.c_str()));
 #endif

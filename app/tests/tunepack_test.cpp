@@ -1,74 +1,109 @@
-// The tunepack program: its command line, output and exit status.
-#include <cstdlib>
+// The programs as a user runs them, on every system: tunepack's command line,
+// output and exit status; names outside ASCII; the song file replaced only
+// when it is complete; the swap file; bytes that a text-mode file would
+// change. sngdump reads back what tunepack wrote.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
-
-#include <sys/wait.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/fileio.h"
+#include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Bytes;
+using testsupport::Ran;
 using testsupport::TempDir;
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string shellquote(const std::string& s)
+// Runs tunepack with `args` in `dir`.
+Ran tunepack(const TempDir& dir, const std::vector<std::string>& args, const testsupport::Run& extra = {})
 {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+    testsupport::Run r = extra;
+    r.program = TUNEPACK_EXE;
+    r.args = args;
+    r.workdir = dir.path().u8string();
+    return testsupport::run(r);
 }
 
-std::string slurp(const std::string& path)
+Ran sngdump(const TempDir& dir, const std::vector<std::string>& args)
 {
-    auto b = TempDir::read(path);
-    return std::string(b.begin(), b.end());
+    return testsupport::run({SNGDUMP_EXE, args, dir.path().u8string(), {}});
 }
 
-// Runs tunepack with the arguments in `dir` as working directory.
-Result tunepack(const TempDir& dir, const std::string& args)
+// Files by UTF-8 name (TempDir::write and read take the system's narrow
+// names, which on Windows cannot spell most of these).
+void put(const TempDir& dir, const std::string& utf8name, const Bytes& bytes)
 {
-    std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    std::string command = "cd " + shellquote(dir.path().string()) + " && " + shellquote(TUNEPACK_EXE) + " " + args + " >" +
-                          shellquote(out) + " 2>" + shellquote(err) + " </dev/null";
-    int raw = std::system(command.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+    platform::FilePtr f = platform::openfile(dir.utf8file(utf8name).c_str(), "wb");
+    ASSERT_TRUE(f) << utf8name;
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f.get()), bytes.size());
+}
+
+Bytes get(const TempDir& dir, const std::string& utf8name)
+{
+    Bytes bytes;
+    platform::FilePtr f = platform::openfile(dir.utf8file(utf8name).c_str(), "rb");
+    int c;
+    while (f && (c = std::fgetc(f.get())) != EOF)
+        bytes.push_back(static_cast<unsigned char>(c));
+    return bytes;
+}
+
+// The entries of the directory as UTF-8.
+std::set<std::string> listing(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().u8string());
+    return names;
+}
+
+Bytes text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
 }
 
 // A MIDI file without any event: whatever the loading does, its song is
-// empty.
-void writeemptymidi(const TempDir& dir)
+// empty (a song file of 3718 bytes).
+Bytes emptymidi()
 {
     testsupport::Track t;
     t.end();
-    dir.write("empty.mid", testsupport::Smf(1, 96).track(t).bytes());
+    return testsupport::Smf(1, 96).track(t).bytes();
+}
+
+// Notes on two channels: the conversion moves their measures to the swap
+// file.
+Bytes twochannels()
+{
+    testsupport::Track t;
+    t.trackname(0, "Two").noteon(0, 0, 60, 100).noteoff(96, 0, 60).noteon(0, 1, 64, 90).noteoff(192, 1, 64).end();
+    return testsupport::Smf(0, 96).track(t).bytes();
+}
+
+bool haserror(const Ran& r)
+{
+    return r.err.find("error:") != std::string::npos;
 }
 
 const std::string usage = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION "\n"
                           "usage: tunepack file.mid file.sng\n";
 
+// Standard output and standard error are binary on every system: "\n"
+// stays "\n", and each progress line ends in a bare "\r".
 TEST(Tunepack, UsageWithFewerThanTwoArguments)
 {
-    for (const char* args : {"", "song.mid"}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"song.mid"}}) {
         TempDir dir;
-        Result r = tunepack(dir, args);
-        EXPECT_EQ(r.status, 2) << '"' << args << '"';
+        Ran r = tunepack(dir, args);
+        EXPECT_EQ(r.status, 2) << args.size();
         EXPECT_EQ(r.out, usage);
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(fs::is_empty(dir.path())) << "no file is touched";
@@ -78,23 +113,175 @@ TEST(Tunepack, UsageWithFewerThanTwoArguments)
 TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
 {
     TempDir dir;
-    writeemptymidi(dir);
-    Result r = tunepack(dir, "empty.mid out.sng extra.sng");
+    put(dir, "empty.mid", emptymidi());
+    Ran r = tunepack(dir, {"empty.mid", "out.sng", "extra.sng"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
-    EXPECT_EQ(fs::file_size(dir.file("out.sng")), 3718u);
-    EXPECT_EQ(dir.names(), (std::set<std::string>{"empty.mid", "out.sng"}));
+    std::string writelines;
+    for (int t = 0; t <= 16; ++t)
+        writelines += "write track " + std::to_string(t) + "   \r";
+    EXPECT_EQ(r.err, "load midi channel 16  \r" + writelines);
+    EXPECT_EQ(fs::file_size(dir.path() / "out.sng"), 3718u);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"empty.mid", "out.sng"}));
 }
 
 TEST(Tunepack, ErrorGivesStatusOne)
 {
     TempDir dir;
-    writeemptymidi(dir);
-    Result r = tunepack(dir, "empty.mid missing/out.sng");
+    put(dir, "empty.mid", emptymidi());
+    Ran r = tunepack(dir, {"empty.mid", "missing/out.sng"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("error: cannot write missing/out.sng: No such file or directory\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "load midi channel 16  \rerror: cannot write missing/out.sng: No such file or directory\n");
+}
+
+// Musicians' folders hold names in every script. On Windows the program's
+// narrow arguments would hold them only in the ANSI code page: these
+// arrive only through the wide command line.
+const char* const scriptnames[] = {
+    u8"Für Elise",            // Latin-1 range
+    u8"夜曲",                  // CJK: no Western code page can spell it
+    u8"Ноктюрн №2 (Chopin)",  // Cyrillic, a symbol, spaces and brackets
+    u8"🎹 \"piano\" 'solo'",  // outside the Basic Multilingual Plane, quotes
+};
+
+TEST(Tunepack, NamesOutsideAsciiConvert)
+{
+    for (const std::string name : scriptnames) {
+#ifdef _WIN32
+        if (name.find('"') != std::string::npos)
+            continue; // not a valid file name on Windows
+#endif
+        SCOPED_TRACE(name);
+        TempDir dir;
+        put(dir, name + ".mid", twochannels());
+        // As a relative name, then as a full one given from elsewhere.
+        Ran r = tunepack(dir, {name + ".mid", name + ".sng"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(haserror(r)) << r.err;
+        EXPECT_EQ(listing(dir.path()), (std::set<std::string>{name + ".mid", name + ".sng"}));
+
+        TempDir elsewhere;
+        r = tunepack(elsewhere, {dir.utf8file(name + ".mid"), dir.utf8file(name + " 2.sng")});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(haserror(r)) << r.err;
+        EXPECT_EQ(get(dir, name + " 2.sng"), get(dir, name + ".sng"));
+        EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+
+        // sngdump reads it by the same name and shows the name as given.
+        Ran d = sngdump(dir, {name + ".sng"});
+        EXPECT_EQ(d.status, 0) << d.out << d.err;
+        EXPECT_EQ(d.out.rfind("song file " + name + ".sng: ", 0), 0u) << d.out;
+    }
+}
+
+// Messages show names as they were given, in UTF-8.
+TEST(Tunepack, MessagesShowNamesAsGiven)
+{
+    TempDir dir;
+    put(dir, u8"Für Elise.mid", emptymidi());
+    Ran r = tunepack(dir, {u8"夜曲.mid", "out.sng"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, u8"error: cannot open 夜曲.mid: No such file or directory\n");
+
+    r = tunepack(dir, {u8"Für Elise.mid", u8"missing/Für Elise.sng"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, u8"load midi channel 16  \rerror: cannot write missing/Für Elise.sng: No such file or directory\n");
+
+    Ran d = sngdump(dir, {u8"夜曲.sng"});
+    EXPECT_EQ(d.status, 2);
+    EXPECT_EQ(d.err, u8"error: cannot read 夜曲.sng: No such file or directory\n");
+    EXPECT_EQ(listing(dir.path()), std::set<std::string>{u8"Für Elise.mid"});
+}
+
+// A song file that is there already is replaced only by a complete
+// conversion, as often as the user converts; a conversion that fails
+// leaves it as it was. No temporary file stays behind.
+TEST(Tunepack, ExistingSongFileReplacedOnlyWhenComplete)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    put(dir, "smpte.mid", testsupport::Smf(1, 0xE728).track(testsupport::Track().end()).bytes());
+    const std::string target = u8"Für Elise.sng";
+    put(dir, target, text("the user's old song"));
+
+    for (const char* input : {"missing.mid", "smpte.mid"}) {
+        Ran r = tunepack(dir, {input, target});
+        EXPECT_EQ(r.status, 1) << input;
+        EXPECT_EQ(get(dir, target), text("the user's old song")) << input;
+    }
+    Bytes first;
+    for (int run = 0; run < 2; ++run) {
+        Ran r = tunepack(dir, {"two.mid", target});
+        EXPECT_EQ(r.status, 0) << run;
+        EXPECT_FALSE(haserror(r)) << r.err;
+        Bytes song = get(dir, target);
+        EXPECT_GT(song.size(), 3718u) << run;
+        if (run == 0)
+            first = song;
+        else
+            EXPECT_EQ(song, first);
+    }
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"smpte.mid", "two.mid", target}));
+}
+
+// The swap file lives in the user's temporary directory (TMPDIR, on Windows
+// TMP) and is gone when the program has ended, whether the conversion
+// succeeded or not.
+TEST(Tunepack, SwapFileLeavesNothingInTheTemporaryDirectory)
+{
+    TempDir dir, tmp;
+    put(dir, "two.mid", twochannels());
+    testsupport::Run env;
+#ifdef _WIN32
+    env.environment = {{"TMP", tmp.path().u8string()}, {"TEMP", tmp.path().u8string()}};
+#else
+    env.environment = {{"TMPDIR", tmp.path().u8string()}};
+#endif
+    Ran r = tunepack(dir, {"two.mid", "two.sng"}, env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(haserror(r)) << r.err;
+    r = tunepack(dir, {"two.mid", "missing/two.sng"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng"}));
+}
+
+// Bytes a text-mode file would change, in the MIDI file and so in the song
+// file: line feed (0x0A), carriage return (0x0D) and Ctrl-Z (0x1A, the end
+// of a text file on Windows). Both programs read and write them unchanged.
+TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
+{
+    TempDir dir;
+    testsupport::Track t;
+    t.program(0, 0, 0x1A)
+        .control(0, 0, 7, 0x0A)
+        .noteon(0x0A, 0, 0x0A, 0x1A)
+        .noteoff(0x1A, 0, 0x0A)
+        .noteon(0x0D, 0, 0x1A, 0x0A)
+        .noteoff(0x0D, 0, 0x1A)
+        .end();
+    put(dir, "bytes.mid", testsupport::Smf(0, 96).track(t).bytes());
+    Ran r = tunepack(dir, {"bytes.mid", "bytes.sng"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The track data holds all three (positions, lengths); the file is the
+    // size the address table gives it.
+    Bytes song = get(dir, "bytes.sng");
+    ASSERT_EQ(song.size(), 3718u + 16u);
+    Bytes track(song.begin() + 3718, song.end());
+    for (int b : {0x0A, 0x0D, 0x1A})
+        EXPECT_TRUE(std::find(track.begin(), track.end(), b) != track.end()) << b;
+
+    Ran d = sngdump(dir, {"bytes.sng"});
+    EXPECT_EQ(d.status, 0) << d.out;
+    EXPECT_EQ(d.out.find('\r'), std::string::npos);
+    EXPECT_NE(d.out.find("\n        1       26               10   15 centre\n"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("\n    t0 m0   10  note A#-1 (10) velocity 26 length 26\n"
+                         "    t0 m0   49  note D1 (26) velocity 10 length 13\n"),
+              std::string::npos)
+        << d.out;
+    EXPECT_EQ(d.out.substr(d.out.size() - 7), "\nvalid\n");
 }
 
 } // namespace

@@ -102,6 +102,20 @@ TEST(OpenFile, MissingFileAndMissingArgumentsGiveNullWithErrno)
     EXPECT_EQ(errno, EINVAL);
 }
 
+// A folder: Windows refuses to open it, other systems refuse to read it;
+// either way the reason is the same.
+TEST(OpenFile, FolderIsNamedAsOne)
+{
+    testsupport::TempDir dir;
+    errno = 0;
+    platform::FilePtr f = platform::openfile(dir.path().u8string().c_str(), "rb");
+    if (f) {
+        EXPECT_EQ(std::fgetc(f.get()), EOF);
+        EXPECT_TRUE(std::ferror(f.get()));
+    }
+    EXPECT_EQ(errno, EISDIR);
+}
+
 #ifdef _WIN32
 // A name that is not UTF-8 cannot be spelled in Windows' UTF-16 names; it is
 // refused instead of being guessed into some code page (and so some other

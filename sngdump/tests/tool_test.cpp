@@ -2,55 +2,24 @@
 #include "minijson.h"
 #include "songbuilder.h"
 
+#include "testsupport/process.h"
 #include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include <string>
+#include <vector>
 
 using namespace songtest;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = testsupport::Ran;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs the program with the arguments (each quoted) and collects its output.
+// Runs the program with the arguments, as given, and collects its output.
 Outcome sngdump(const testsupport::TempDir& dir, const std::vector<std::string>& args)
 {
-    std::string command = "\"" SNGDUMP_EXE "\"";
-    for (const std::string& a : args)
-        command += " \"" + a + "\"";
-    command += " >\"" + dir.file("stdout") + "\" 2>\"" + dir.file("stderr") + "\"";
-#ifdef _WIN32
-    command = "\"" + command + "\""; // cmd.exe strips the outer pair of quotes
-#endif
-    int rc = std::system(command.c_str());
-    Outcome r;
-#ifdef _WIN32
-    r.status = rc;
-#else
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-#endif
-    r.out = slurp(dir.file("stdout"));
-    r.err = slurp(dir.file("stderr"));
-    return r;
+    return testsupport::run({SNGDUMP_EXE, args, dir.path().u8string(), {}});
 }
 
 Bytes validsong()
@@ -116,9 +85,7 @@ TEST(SngdumpTool, UsageAndUnreadableFiles)
         {{good, good}, 2, std::string("sngdump: one song file at a time\n") + usage},
         {{"--yaml", good}, 2, std::string("sngdump: unknown option --yaml\n") + usage},
         {{dir.file("missing.sng")}, 2, "error: cannot read " + dir.file("missing.sng") + ": No such file or directory\n"},
-#ifndef _WIN32
         {{dir.path().string()}, 2, "error: cannot read " + dir.path().string() + ": Is a directory\n"},
-#endif
         {{"--", dashed}, 0, ""},
         {{good, "--json"}, 0, ""},
     };

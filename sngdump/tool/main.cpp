@@ -3,4 +3,16 @@
 
 #include <iostream>
 
-int main(int argc, char** argv) { return sngdump::runtool(argc, argv, std::cout, std::cerr); }
+#include "platform/program.h"
+
+namespace {
+
+// The arguments are UTF-8 on every system (see platform/program.h).
+int program(int argc, char** argv)
+{
+    return sngdump::runtool(argc, argv, std::cout, std::cerr);
+}
+
+} // namespace
+
+PLATFORM_PROGRAM_MAIN(program)
