@@ -1,5 +1,6 @@
 #include "platform/tempfile.h"
 
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -19,21 +20,31 @@ FilePtr opentempfile()
         errno = ENOENT;
         return nullptr;
     }
-    // GetTempFileNameW makes a new, empty file with a unique name; it is
-    // then opened with no sharing, so no other process can open it, and
-    // with FILE_FLAG_DELETE_ON_CLOSE, so the system removes it when its
-    // handle is closed, also when the program is killed.
+    // A new file under a fresh name, opened with no sharing, so that no
+    // other process can open it, and with FILE_FLAG_DELETE_ON_CLOSE, so that
+    // the system removes it when its handle is closed, also when the
+    // program is killed. CREATE_NEW makes the file and opens it in one step:
+    // there is no moment at which someone else could open it first.
+    // GetTempFileNameW with a number of our own only forms the name.
+    static std::atomic<unsigned> counter{0};
+    unsigned seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    HANDLE h = INVALID_HANDLE_VALUE;
     wchar_t name[MAX_PATH + 1];
-    if (GetTempFileNameW(dir, L"tpk", 0, name) == 0) {
-        errno = errnofromwindows(GetLastError());
-        return nullptr;
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        unsigned unique = (seed + ++counter) & 0xFFFF;
+        if (GetTempFileNameW(dir, L"tpk", unique ? unique : 1, name) == 0) {
+            errno = errnofromwindows(GetLastError());
+            return nullptr;
+        }
+        h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            errno = errnofromwindows(GetLastError());
+            return nullptr;
+        }
     }
-    HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        int e = errnofromwindows(GetLastError());
-        DeleteFileW(name);
-        errno = e;
+        errno = EEXIST;
         return nullptr;
     }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);

@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -59,6 +62,52 @@ TEST(TempFile, HoldsDataAndLeavesNothingBehind)
         EXPECT_STREQ(back, text);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Only this process can reach the file: on POSIX systems it has no name
+// left and mode 0600; on Windows its name is there while it is open, but
+// no other open of it succeeds.
+TEST(TempFile, IsPrivate)
+{
+    testsupport::TempDir dir;
+    TempDirOverride tmpdir(dir.path().string());
+    platform::FilePtr f = platform::opentempfile();
+    ASSERT_TRUE(f);
+#ifdef _WIN32
+    std::vector<std::filesystem::path> entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        entries.push_back(e.path());
+    ASSERT_EQ(entries.size(), 1u);
+    HANDLE other = CreateFileW(entries[0].wstring().c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (other != INVALID_HANDLE_VALUE)
+        CloseHandle(other);
+#else
+    struct stat st;
+    ASSERT_EQ(fstat(fileno(f.get()), &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+#endif
+    f.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Each call makes a file of its own.
+TEST(TempFile, FilesAreSeparate)
+{
+    testsupport::TempDir dir;
+    TempDirOverride tmpdir(dir.path().string());
+    platform::FilePtr a = platform::opentempfile(), b = platform::opentempfile();
+    ASSERT_TRUE(a && b);
+    std::fputc('a', a.get());
+    std::fputc('b', b.get());
+    std::rewind(a.get());
+    std::rewind(b.get());
+    EXPECT_EQ(std::fgetc(a.get()), 'a');
+    EXPECT_EQ(std::fgetc(b.get()), 'b');
 }
 
 #ifndef _WIN32
