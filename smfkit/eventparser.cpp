@@ -316,6 +316,12 @@ std::int32_t MidiReader::metaevent(std::int32_t trackend)
     if (eof_)
         return 0;
     std::int32_t start = pos_;
+    // The file ends inside the data: reported as any read past its end,
+    // also where the data are too long for the window and are not read.
+    if (static_cast<std::int64_t>(start) + length > getfilelength()) {
+        fileended();
+        return 0;
+    }
 
     if (options_ & option::rawsystem) {
         // The data passed begin with the type and length bytes.

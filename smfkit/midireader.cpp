@@ -61,11 +61,16 @@ const unsigned char* MidiReader::readbytes(std::uint32_t n)
     if (getbufsize() < n) {
         warning("midi event larger than internal bufsize ignored");
     } else if (n > 0) {
-        error("unexpected end of file");
-        stoptrack_ = true;
-        eof_ = true;
+        fileended();
     }
     return nullptr;
+}
+
+void MidiReader::fileended()
+{
+    error("unexpected end of file");
+    stoptrack_ = true;
+    eof_ = true;
 }
 
 int MidiReader::readbyte()

@@ -322,9 +322,12 @@ TEST(ParserMeta, DataLargerThanTheWindowGoToMetafile)
     Calls typed = readcalls(onetrack(edge));
     EXPECT_EQ(typed.front().substr(0, 10), "text(1,102");
     EXPECT_EQ(readcalls(onetrack(edge), option::untypedmeta).front(), "metafile(1,27,1024)");
-    // A declared length beyond the file.
+    // A declared length beyond the end of the file: the file ends inside
+    // the event, whichever callback would have had its data (the events
+    // behind a damaged length would be skipped without a word otherwise).
     Track liar = Track().raw({0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a'});
-    EXPECT_EQ(readcalls(onetrack(liar)), (Calls{"metafile(1,29,33554431)", "read=1"}));
+    for (std::uint16_t options : {0, int(option::untypedmeta), int(option::rawsystem)})
+        EXPECT_EQ(readcalls(onetrack(liar), options), (Calls{"error: unexpected end of file", "read=0"})) << options;
 }
 
 TEST(ParserEventSize, LargeEventsDoNotEndTheReading)

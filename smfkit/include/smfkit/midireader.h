@@ -212,6 +212,8 @@ protected:
     std::uint8_t varlenbytes_ = 0;    // bytes of the last variable-length number
 
 private:
+    // Reports "unexpected end of file" and stops the reading.
+    void fileended();
     std::int32_t channelmessage(int status);
     std::int32_t systemmessage(int status, std::int32_t trackend);
     std::int32_t sysexevent(std::int32_t trackend);
