@@ -1,43 +1,22 @@
 // The conversion through the real tunepack program: exit statuses, what it
 // prints on standard error, and the song file it leaves.
-#include <cstdlib>
 #include <string>
-
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include "conversionhelpers.h"
+#include "testsupport/process.h"
 
 namespace {
 
 using namespace convtest;
 using testsupport::TempDir;
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-std::string quoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using Outcome = testsupport::Ran;
 
 Outcome tunepack(const TempDir& dir, const std::string& midfile, const std::string& sngfile)
 {
-    const std::string err = dir.file("stderr.txt");
-    const std::string command = quoted(TUNEPACK_EXE) + " " + quoted(midfile) + " " + quoted(sngfile) + " 2>" +
-                                quoted(err) + " >/dev/null </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    Bytes b = TempDir::read(err);
-    r.err.assign(b.begin(), b.end());
-    return r;
+    return testsupport::run({TUNEPACK_EXE, {midfile, sngfile}, dir.path().u8string(), {}});
 }
 
 std::string writelines(int upto)

@@ -154,6 +154,39 @@ TEST(Convert, WriteFailingPartWay)
 
 #endif
 
+// The swap file for the test below: it takes measures and cannot give them
+// back (a stream opened for writing only).
+std::string writeonlyswap;
+platform::FilePtr openwriteonlyswap()
+{
+    return platform::openfile(writeonlyswap.c_str(), "wb");
+}
+
+// A write that fails part-way on every system: the start of the song file
+// is out, then a track cannot be brought back from the swap file. The error
+// names the song file, the old song file stays as it was and the temporary
+// file beside it is gone.
+TEST(SongFile, WriteFailingPartWayKeepsTheOldFile)
+{
+    TempDir dir, swapdir;
+    writeonlyswap = swapdir.file("swap");
+    std::string sng = dir.write("song.sng", std::string("the user's old song"));
+    sngconv::SongImage song(openwriteonlyswap);
+    sngtest::fill(song.tracks_[3], 0, Bytes(1000, 0x42));
+    song.swapout();
+    ASSERT_FALSE(song.tracks_[3].measure(0)->inmemory());
+
+    sngtest::CapturedMessages out;
+    EXPECT_FALSE(sngconv::writesongfile(song, sng.c_str(), out.messages));
+    std::string messages = out.text();
+    const std::string error = "error: cannot write " + sng + ": ";
+    EXPECT_NE(messages.find(error), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("error:"), messages.rfind("error:")) << "one error line: " << messages;
+    EXPECT_NE(messages.find("write track 3"), std::string::npos) << "tracks 0 to 2 were written: " << messages;
+    EXPECT_EQ(TempDir::read(sng), text("the user's old song"));
+    EXPECT_EQ(dir.names(), std::set<std::string>{"song.sng"});
+}
+
 // A song whose track data does not fit the 16-bit addresses is refused
 // before anything is written; one that just fits is written.
 TEST(SongFile, TooLarge)

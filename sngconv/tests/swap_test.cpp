@@ -113,11 +113,12 @@ TEST(Swap, TrackWithoutStoreKeepsBytes)
 // measures silently missing would be worse than none.
 TEST(Swap, UnreadableSwapFailsTheWrite)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "needs a stream that accepts writes and refuses reads: /dev/null";
-#endif
     // Writes succeed and reads fail on a stream opened for writing only.
+#ifdef _WIN32
+    SwapStore swap([]() { return platform::openfile("NUL", "wb"); });
+#else
     SwapStore swap([]() { return platform::openfile("/dev/null", "wb"); });
+#endif
     TrackBuffer track(&swap);
     filltrack(track);
     track.swapout();
