@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fileio.h"
+#include "platform/tempfile.h"
 #include "smfkit/mergereader.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
@@ -201,7 +202,7 @@ TEST(TempoMap, TempoAlongTheChanges)
 TEST(TempoMap, Listings)
 {
     Mapped m(conductor(Track().tempo(0, 500000).timesig(0, 4, 2).timesig(200, 3, 2).tempo(100, 0).end(600)));
-    platform::FilePtr out(std::tmpfile());
+    platform::FilePtr out = platform::opentempfile(); // the C library's tmpfile() wants the root of the drive on Windows
     ASSERT_TRUE(out);
     m.map.dumptempos(out.get());
     m.map.dumptacts(out.get());
