@@ -160,7 +160,7 @@ bool ReplacingFile::open(const char* target)
             return fail(lasterrno());
         // A file that another program holds open (a player, an editor)
         // cannot be replaced until that program lets go: said now, before
-        // the conversion, rather than after it.
+        // anything is written, rather than after the whole file.
         if (int e = inuse(path))
             return fail(e);
         replacing_ = true;
