@@ -1,0 +1,173 @@
+// Reading, collecting and converting generated MIDI files: events per
+// second and peak heap for each, and how conversion time grows with the
+// number of events.
+//
+//   build-bench/bench/tunepack_bench --benchmark_counters_tabular=true
+//
+// Items are the MIDI events of the file. The counters: events, file_KB,
+// peak_heap_KB (the most bytes held by operator new at once during one run,
+// over what was held before it), and for conversions the song file's track
+// bytes (all 17 tracks, and the largest one).
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <benchmark/benchmark.h>
+
+#include "heapcount.h"
+#include "platform/fileio.h"
+#include "seqstore/eventcollector.h"
+#include "smfkit/mergereader.h"
+#include "sngconv/convert.h"
+#include "sngconv/messages.h"
+#include "sngdump/song.h"
+#include "songs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using bench::Song;
+
+// The songs, made once each. Kinds: 0 realistic, 1 realistic with one note
+// held from start to end, 2 tempo and time-signature changes, 3 sysex.
+const Song& song(int kind, long events)
+{
+    static std::map<std::pair<int, long>, Song> made;
+    const auto key = std::make_pair(kind, events);
+    auto it = made.find(key);
+    if (it == made.end()) {
+        Song s = kind == 2 ? bench::tempochangesong() : kind == 3 ? bench::sysexsong()
+                                                                   : bench::realisticsong(events, kind == 1);
+        it = made.emplace(key, std::move(s)).first;
+    }
+    return it->second;
+}
+
+// Merged reading alone, as every pass of the conversion reads: the channel
+// callbacks only count.
+class Reader : public smfkit::MidiMergeReader {
+public:
+    using MidiMergeReader::MidiMergeReader;
+    long seen = 0;
+    void noteon(int, int, int) override { ++seen; }
+    void noteoff(int, int, int) override { ++seen; }
+    void control(int, int, int) override { ++seen; }
+    void pitchbend(int, int) override { ++seen; }
+    void program(int, int) override { ++seen; }
+};
+
+// The event collector with a receiver that only counts; like the
+// converter's, it hands on what is still pending at the end itself.
+class Collector : public seqstore::EventCollector {
+public:
+    using EventCollector::EventCollector;
+    long seen = 0;
+    int takeevent(seqstore::MidiEvent* e) override
+    {
+        benchmark::DoNotOptimize(e->time_);
+        ++seen;
+        return 1;
+    }
+    void unstoppednotes() override
+    {
+        while (seqstore::MidiEvent* e = pending().first()) {
+            deliver(e);
+            discard(e);
+        }
+    }
+};
+
+// Runs `work` once per iteration and reports the figures of the song.
+template <class Work>
+void run(benchmark::State& state, const Song& s, Work work)
+{
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = bench::heapinuse();
+        bench::resetpeak();
+        if (!work())
+            state.SkipWithError("the file was not read to its end");
+        peak = std::max(peak, bench::heappeak() - before);
+    }
+    state.SetItemsProcessed(state.iterations() * s.events);
+    state.SetComplexityN(s.events);
+    state.counters["events"] = double(s.events);
+    state.counters["file_KB"] = double(s.bytes) / 1024;
+    state.counters["peak_heap_KB"] = double(peak) / 1024;
+}
+
+const Song& songof(const benchmark::State& state)
+{
+    return song(int(state.range(0)), state.range(1));
+}
+
+void BM_Read(benchmark::State& state)
+{
+    const Song& s = songof(state);
+    run(state, s, [&] {
+        Reader r(s.path.c_str());
+        return r.read() != 0;
+    });
+}
+
+void BM_Collect(benchmark::State& state)
+{
+    const Song& s = songof(state);
+    run(state, s, [&] {
+        Collector c(s.path.c_str());
+        return c.read() != 0;
+    });
+}
+
+void BM_Convert(benchmark::State& state)
+{
+    const Song& s = songof(state);
+    static const testsupport::TempDir out;
+    const std::string sng = out.file("bench.sng");
+    static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
+    run(state, s, [&] {
+        sngconv::Messages messages(quiet.get());
+        return sngconv::convert(s.path.c_str(), sng.c_str(), messages) == 0;
+    });
+    // What the song file holds: the track bytes the conversion encoded.
+    const std::vector<unsigned char> bytes = testsupport::TempDir::read(sng);
+    const sngdump::Song written = sngdump::readsong(bytes.data(), bytes.size());
+    if (!written.valid())
+        state.SkipWithError("the song file written has faults");
+    std::size_t total = 0, largest = 0;
+    for (const sngdump::Track& t : written.tracks) {
+        total += t.written;
+        largest = std::max(largest, t.written);
+    }
+    state.counters["tracks_KB"] = double(total) / 1024;
+    state.counters["largest_track_KB"] = double(largest) / 1024;
+    state.counters["maxrss_MB"] = double(bench::maxresident()) / (1024 * 1024);
+}
+
+// {kind, events}: the realistic song at 50k, 100k and 200k events (with and
+// without the held note), the tempo changes and the system exclusive file.
+void songs(benchmark::internal::Benchmark* b, int kind)
+{
+    b->ArgNames({"kind", "events"});
+    for (long n : {50000L, 100000L, 200000L})
+        b->Args({kind, n});
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+void realistic(benchmark::internal::Benchmark* b) { songs(b, 0); }
+void held(benchmark::internal::Benchmark* b) { songs(b, 1); }
+void others(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "events"})->Args({2, 0})->Args({3, 0})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Read)->Name("read/realistic")->Apply(realistic);
+BENCHMARK(BM_Read)->Name("read/tempo+sysex")->Apply(others);
+BENCHMARK(BM_Collect)->Name("collect/realistic")->Apply(realistic);
+BENCHMARK(BM_Collect)->Name("collect/held")->Apply(held);
+BENCHMARK(BM_Collect)->Name("collect/tempo+sysex")->Apply(others);
+BENCHMARK(BM_Convert)->Name("convert/realistic")->Apply(realistic);
+BENCHMARK(BM_Convert)->Name("convert/held")->Apply(held);
+BENCHMARK(BM_Convert)->Name("convert/tempo+sysex")->Apply(others);
+
+} // namespace
