@@ -67,6 +67,12 @@ int runmain(int argc, wchar_t** argv, ProgramMain program)
     // lines) goes back to the start of the line in either mode.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // Unbuffered, standard error goes out in pieces as small as a byte, and
+    // a console cannot put a character together from two writes ("F��r").
+    // Buffered, each message goes out whole when it is flushed, and every
+    // message is flushed at once.
+    if (isconsole(STD_ERROR_HANDLE))
+        std::setvbuf(stderr, nullptr, _IOFBF, 4096);
     Utf8Console console;
     return program(static_cast<int>(args.size()), utf8argv.data());
 }
