@@ -74,6 +74,11 @@ bool ReplacingFile::open(const char* target)
             file_ = openfile(finalpath_.c_str(), "wb");
             return file_ ? true : fail(errno);
         }
+        // A file the user may not write (made read-only to keep it) is not
+        // replaced either: the rename would get round the file's own
+        // protection, which writing it in place respects.
+        if (access(finalpath_.c_str(), W_OK) != 0)
+            return fail(errno);
         replacing_ = true;
         mode_ = st.st_mode & 07777;
         owner_ = static_cast<long>(st.st_uid);

@@ -164,6 +164,23 @@ TEST(ReplacingFile, ReplacedFileKeepsItsPermissions)
     EXPECT_EQ(modeof(target), 0604u);
 }
 
+// A file made read-only to keep it is not replaced, as writing it in place
+// would not be allowed either. Root may write every file, so there the test
+// has nothing to show.
+TEST(ReplacingFile, FileTheUserMayNotWriteIsRefused)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write every file";
+    TempDir dir;
+    std::string target = dir.write("keep.sng", std::string("precious"));
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    platform::ReplacingFile out;
+    EXPECT_FALSE(out.open(target.c_str()));
+    EXPECT_EQ(out.error(), EACCES);
+    EXPECT_EQ(contents(target), "precious");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"keep.sng"});
+}
+
 TEST(ReplacingFile, TemporaryFileIsPrivate)
 {
     TempDir dir;
