@@ -3,12 +3,15 @@
 // number of events.
 //
 //   build-bench/bench/tunepack_bench --benchmark_counters_tabular=true
+//   build-bench/bench/tunepack_bench --songs=DIR   (writes the songs to DIR)
 //
 // Items are the MIDI events of the file. The counters: events, file_KB,
 // peak_heap_KB (the most bytes held by operator new at once during one run,
 // over what was held before it), and for conversions the song file's track
 // bytes (all 17 tracks, and the largest one).
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +24,8 @@
 #include "smfkit/mergereader.h"
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
+#include "sngconv/songfile.h"
+#include "sngconv/songimage.h"
 #include "sngdump/song.h"
 #include "songs.h"
 #include "testsupport/tempdir.h"
@@ -145,6 +150,24 @@ void BM_Convert(benchmark::State& state)
     state.counters["maxrss_MB"] = double(bench::maxresident()) / (1024 * 1024);
 }
 
+// The same conversion with a swap file that cannot be made, so that every
+// channel's measures stay in memory: the difference in peak heap is what the
+// swap file saves.
+void BM_ConvertWithoutSwap(benchmark::State& state)
+{
+    const Song& s = songof(state);
+    static const testsupport::TempDir out;
+    const std::string sng = out.file("bench.sng");
+    static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
+    run(state, s, [&] {
+        sngconv::Messages messages(quiet.get());
+        sngconv::SongImage song([] { return platform::FilePtr(); });
+        if (sngconv::loadsong(song, s.path.c_str(), messages))
+            sngconv::writesongfile(song, sng.c_str(), messages);
+        return !messages.haderror();
+    });
+}
+
 // {kind, events}: the realistic song at 50k, 100k and 200k events (with and
 // without the held note), the tempo changes and the system exclusive file.
 void songs(benchmark::internal::Benchmark* b, int kind)
@@ -169,5 +192,37 @@ BENCHMARK(BM_Collect)->Name("collect/tempo+sysex")->Apply(others);
 BENCHMARK(BM_Convert)->Name("convert/realistic")->Apply(realistic);
 BENCHMARK(BM_Convert)->Name("convert/held")->Apply(held);
 BENCHMARK(BM_Convert)->Name("convert/tempo+sysex")->Apply(others);
+BENCHMARK(BM_ConvertWithoutSwap)->Name("convert/realistic/noswapfile")->ArgNames({"kind", "events"})->Args({0, 200000})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// --songs=DIR writes the songs into DIR instead, to be converted by hand
+// (under callgrind, say); every other argument goes to Google Benchmark.
+int main(int argc, char** argv)
+{
+    const std::string songsflag = "--songs=";
+    if (argc == 2 && std::string(argv[1]).rfind(songsflag, 0) == 0) {
+        const std::filesystem::path dir = std::string(argv[1]).substr(songsflag.size());
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        const std::pair<int, long> songs[] = {{0, 50000}, {0, 100000}, {0, 200000}, {1, 200000}, {2, 0}, {3, 0}};
+        for (const auto& [kind, events] : songs) {
+            const Song& s = song(kind, events);
+            const std::filesystem::path to = dir / std::filesystem::path(s.path).filename();
+            std::filesystem::copy_file(s.path, to, std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec) {
+                std::fprintf(stderr, "cannot write %s: %s\n", to.string().c_str(), ec.message().c_str());
+                return 1;
+            }
+            std::printf("%s: %ld events, %llu bytes\n", to.string().c_str(), s.events, (unsigned long long)s.bytes);
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

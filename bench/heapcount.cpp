@@ -20,8 +20,11 @@ void* allocate(std::size_t size, std::size_t align)
 {
     if (align < alignof(std::max_align_t))
         align = alignof(std::max_align_t);
+    // malloc's blocks are aligned for any type: then the two words are all
+    // that is added.
     constexpr std::size_t header = 2 * sizeof(std::size_t);
-    void* raw = std::malloc(size + header + align);
+    const std::size_t extra = align == alignof(std::max_align_t) && header <= align ? align : header + align;
+    void* raw = std::malloc(size + extra);
     if (!raw)
         return nullptr;
     const std::uintptr_t user = (reinterpret_cast<std::uintptr_t>(raw) + header + align - 1) / align * align;

@@ -41,7 +41,6 @@ public:
         offs_.push_back({time + length, order_++, std::uint8_t(0x90 | channel), std::uint8_t(key), 0});
     }
     long size() const { return long(events_.size() + offs_.size()); }
-    long notes() const { return long(offs_.size()); }
     std::uint32_t end() const
     {
         std::uint32_t t = 0;
@@ -98,7 +97,7 @@ private:
 
 // One beat of channel `channel` at `beat`, in the part the channel plays.
 // `dense` adds the controllers and pitch bends that make a realistic file
-// large (expression swells, vibrato, pedalling).
+// large (expression swells, vibrato, modulation, pedalling).
 void playbeat(Schedule& s, std::mt19937& random, int channel, std::uint32_t beat, bool dense)
 {
     const std::uint32_t t = beat * upb;
@@ -133,6 +132,8 @@ void playbeat(Schedule& s, std::mt19937& random, int channel, std::uint32_t beat
         const int bend = 8192 + int(random() % 1024) - 512;
         s.add(t + i * upb / 4 + 60, 0xE0 | channel, bend & 0x7F, bend >> 7);
     }
+    for (int i = 0; i < 2; ++i)
+        s.add(t + i * upb / 2 + 100, 0xB0 | channel, 1, int(random() % 64));
 }
 
 struct Plan {
@@ -187,7 +188,6 @@ Song makesong(const Plan& plan)
         now = 0;
         parts[c].writeto(t, now);
         song.events += parts[c].size();
-        song.notes += parts[c].notes();
         if (plan.held && c == 0) {
             t.noteon(end - now, 0, 30, 0);
             now = end;
