@@ -125,6 +125,10 @@ void BM_Collect(benchmark::State& state)
     });
 }
 
+// A whole conversion as tunepack makes it. Without `swapfile` the swap file
+// cannot be made, so every channel's measures stay in memory: the difference
+// in peak heap is what the swap file saves.
+template <bool swapfile>
 void BM_Convert(benchmark::State& state)
 {
     const Song& s = songof(state);
@@ -133,7 +137,12 @@ void BM_Convert(benchmark::State& state)
     static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
     run(state, s, [&] {
         sngconv::Messages messages(quiet.get());
-        return sngconv::convert(s.path.c_str(), sng.c_str(), messages) == 0;
+        if (swapfile)
+            return sngconv::convert(s.path.c_str(), sng.c_str(), messages) == 0;
+        sngconv::SongImage song([] { return platform::FilePtr(); });
+        if (sngconv::loadsong(song, s.path.c_str(), messages))
+            sngconv::writesongfile(song, sng.c_str(), messages);
+        return !messages.haderror();
     });
     // What the song file holds: the track bytes the conversion encoded.
     const std::vector<unsigned char> bytes = testsupport::TempDir::read(sng);
@@ -148,24 +157,6 @@ void BM_Convert(benchmark::State& state)
     state.counters["tracks_KB"] = double(total) / 1024;
     state.counters["largest_track_KB"] = double(largest) / 1024;
     state.counters["maxrss_MB"] = double(bench::maxresident()) / (1024 * 1024);
-}
-
-// The same conversion with a swap file that cannot be made, so that every
-// channel's measures stay in memory: the difference in peak heap is what the
-// swap file saves.
-void BM_ConvertWithoutSwap(benchmark::State& state)
-{
-    const Song& s = songof(state);
-    static const testsupport::TempDir out;
-    const std::string sng = out.file("bench.sng");
-    static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
-    run(state, s, [&] {
-        sngconv::Messages messages(quiet.get());
-        sngconv::SongImage song([] { return platform::FilePtr(); });
-        if (sngconv::loadsong(song, s.path.c_str(), messages))
-            sngconv::writesongfile(song, sng.c_str(), messages);
-        return !messages.haderror();
-    });
 }
 
 // {kind, events}: the realistic song at 50k, 100k and 200k events (with and
@@ -189,10 +180,10 @@ BENCHMARK(BM_Read)->Name("read/tempo+sysex")->Apply(others);
 BENCHMARK(BM_Collect)->Name("collect/realistic")->Apply(realistic);
 BENCHMARK(BM_Collect)->Name("collect/held")->Apply(held);
 BENCHMARK(BM_Collect)->Name("collect/tempo+sysex")->Apply(others);
-BENCHMARK(BM_Convert)->Name("convert/realistic")->Apply(realistic);
-BENCHMARK(BM_Convert)->Name("convert/held")->Apply(held);
-BENCHMARK(BM_Convert)->Name("convert/tempo+sysex")->Apply(others);
-BENCHMARK(BM_ConvertWithoutSwap)->Name("convert/realistic/noswapfile")->ArgNames({"kind", "events"})->Args({0, 200000})
+BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/realistic")->Apply(realistic);
+BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/held")->Apply(held);
+BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/tempo+sysex")->Apply(others);
+BENCHMARK_TEMPLATE(BM_Convert, false)->Name("convert/realistic/noswapfile")->ArgNames({"kind", "events"})->Args({0, 200000})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
