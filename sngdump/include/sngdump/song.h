@@ -109,6 +109,7 @@ struct Settings {
 constexpr int songcount = 10;
 constexpr int trackcount = 17;
 constexpr int addresscount = 271;
+constexpr int drumtrack = 9; // MIDI channel 10: its notes are drum sounds
 
 struct Song {
     std::size_t size = 0;         // bytes read
