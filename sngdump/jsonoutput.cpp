@@ -5,6 +5,8 @@
 
 #include "problems.h"
 
+#include "smfkit/gmnames.h"
+
 namespace sngdump {
 
 namespace {
@@ -35,14 +37,17 @@ private:
     std::string text_;
 };
 
-std::string eventjson(const Event& e)
+std::string eventjson(const Event& e, int track)
 {
     Fields f;
     f.add("offset", static_cast<long long>(e.offset)).add("pos", e.position).text("kind", kindname(e.kind));
     f.text("bytes", hexbytes(e.bytes.data(), 4));
     switch (e.kind) {
     case EventKind::note:
-        f.add("key", e.key).text("keyname", keyname(e.key)).add("velocity", e.velocity).add("length", e.length);
+        f.add("key", e.key).text("keyname", keyname(e.key));
+        if (const char* drum = track == drumtrack ? smfkit::gmdrumname(e.key) : nullptr)
+            f.text("drumname", drum);
+        f.add("velocity", e.velocity).add("length", e.length);
         f.flag("fromearlier", e.fromearlier()).flag("goeson", e.goeson());
         break;
     case EventKind::pitchbend:
@@ -53,6 +58,8 @@ std::string eventjson(const Event& e)
         break;
     case EventKind::program:
         f.add("program", e.program()).add("bank", e.bank()).flag("drumkit", e.drumkit());
+        if (const char* name = smfkit::gmprogramname(e.program()))
+            f.text("name", name);
         break;
     case EventKind::control:
         f.add("controller", e.controller()).add("value", e.value());
@@ -99,7 +106,7 @@ void printtrack(std::ostream& out, const Track& track)
         mf.add("index", m.index).add("offset", static_cast<long long>(m.offset)).add("metercode", m.metercode);
         mf.add("numerator", m.numerator()).add("denominator", m.denominator());
         out << "{" << mf.inner() << ", \"events\": ";
-        printarray(out, m.events, "          ", [&](const Event& e) { out << eventjson(e); });
+        printarray(out, m.events, "          ", [&](const Event& e) { out << eventjson(e, track.number); });
         out << "}";
     });
     out << "}";

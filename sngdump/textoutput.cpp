@@ -60,7 +60,7 @@ void printtrack(std::ostream& out, const Track& track)
         out << "\n";
         for (const Event& e : m.events) {
             std::string pos = e.fromearlier() ? "-" : std::to_string(e.position);
-            out << place << "  " << padleft(pos, 3) << "  " << describe(e) << "\n";
+            out << place << "  " << padleft(pos, 3) << "  " << describe(e, track.number) << "\n";
         }
     }
 }

@@ -72,7 +72,7 @@ TEST(EndToEnd, FirstProgramVolumeAndPanAtTheStartAreTheChannelsSettings)
     EXPECT_EQ(channels[0].volume, 90);
     EXPECT_EQ(channels[0].pan, 30);
     EXPECT_EQ(trackevents(c.song, 0),
-              (Lines{"m0 @0 program 6", "m0 @96 control 7 (volume) value 80", "m0 @96 control 10 (pan) value 127"}));
+              (Lines{"m0 @0 program 6 (Harpsichord)", "m0 @96 control 7 (volume) value 80", "m0 @96 control 10 (pan) value 127"}));
 
     EXPECT_EQ(channels[1].volume, 100) << "a volume just after the start is no starting value";
     EXPECT_EQ(channels[1].pan, 15);
@@ -99,7 +99,7 @@ TEST(EndToEnd, BankSelectIsNeverAnEvent)
         .end();
     Converted c = convert(format1(96, conductor, {music}));
     EXPECT_EQ(c.song.songs[0].settings.channels[0].program, 10);
-    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @96 program 11"}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @96 program 11 (Vibraphone)"}));
 }
 
 TEST(EndToEnd, ChannelTenPlaysTheDrumKit)
@@ -476,7 +476,7 @@ TEST(EndToEnd, DamagedFileKeepsWhatWasReadBeforeTheDamage)
     EXPECT_EQ(c.song.songs[0].settings.name, "Damaged");
     EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96",
                                              "m0 @192 note E4 (64) velocity 100 goes on"}));
-    EXPECT_EQ(trackevents(c.song, 1), (Lines{"m0 @96 note D4 (62) velocity 100 length 96", "m0 @288 program 7"}));
+    EXPECT_EQ(trackevents(c.song, 1), (Lines{"m0 @96 note D4 (62) velocity 100 length 96", "m0 @288 program 7 (Clavi)"}));
     EXPECT_TRUE(c.song.valid());
 }
 

@@ -93,7 +93,9 @@ TEST(SngdumpRead, WorkedEventBytes)
         {pitch(5, 0), false, "5: pitch bend -8192"},
         {pitch(5, 16383), false, "5: pitch bend +8191"},
         {aftertouch(100, 64), false, "100: aftertouch 64"},
-        {program(256, 127), false, "256: program 127"},
+        {program(256, 127), false, "256: program 127 (Gunshot)"},
+        {program(0, 32), false, "0: program 32 (Acoustic Bass)"},
+        {program(0, 0), false, "0: program 0 (Acoustic Grand Piano)"},
         {control(1, 7, 100), false, "1: control 7 (volume) value 100"},
         {control(1, 10, 127), false, "1: control 10 (pan) value 127"},
         {control(1, 64, 127), false, "1: control 64 (sustain) value 127"},
@@ -109,6 +111,32 @@ TEST(SngdumpRead, WorkedEventBytes)
         EXPECT_TRUE(song.valid()) << c.line << "\n" << sngdump::problemlines(song);
         ASSERT_EQ(song.songs[0].tracks[t].measures.size(), 1u);
         EXPECT_EQ(sngdump::eventlines(song.songs[0].tracks[t].measures[0]), Lines{c.line});
+    }
+}
+
+TEST(SngdumpRead, DrumTrackNotesNameTheirDrum)
+{
+    struct Case {
+        const char* what;
+        int track;
+        Ev bytes;
+        const char* line;
+    } cases[] = {
+        {"bass drum", 9, note(0, 36, 110, 24), "0: note C2 (36) Bass Drum 1 velocity 110 length 24"},
+        {"first of the map", 9, note(0, 35, 100, 24), "0: note B1 (35) Acoustic Bass Drum velocity 100 length 24"},
+        {"last of the map", 9, note(0, 81, 100, 24), "0: note A5 (81) Open Triangle velocity 100 length 24"},
+        {"below the map", 9, note(0, 34, 100, 24), "0: note A#1 (34) velocity 100 length 24"},
+        {"above the map", 9, note(0, 82, 100, 24), "0: note A#5 (82) velocity 100 length 24"},
+        {"goes on", 9, notegoeson(288, 49, 90), "288: note C#3 (49) Crash Cymbal 1 velocity 90 goes on"},
+        {"the same key off the drum track", 0, note(0, 36, 110, 24), "0: note C2 (36) velocity 110 length 24"},
+        {"the same key on channel 11", 10, note(0, 36, 110, 24), "0: note C2 (36) velocity 110 length 24"},
+        {"drum kit", 9, drumkit(0), "0: program 128 drum kit"},
+    };
+    for (const Case& c : cases) {
+        sngdump::Song song = sngdump::readsong(SongFile().track(c.track, Track{{measure({c.bytes})}}).bytes());
+        EXPECT_TRUE(song.valid()) << c.what << "\n" << sngdump::problemlines(song);
+        ASSERT_EQ(song.songs[0].tracks[c.track].measures.size(), 1u) << c.what;
+        EXPECT_EQ(sngdump::eventlines(song.songs[0].tracks[c.track].measures[0], c.track), Lines{c.line}) << c.what;
     }
 }
 

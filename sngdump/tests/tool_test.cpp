@@ -32,7 +32,7 @@ bool endswith(const std::string& s, const std::string& tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const char usage[] = "usage: sngdump [--json] file.sng\n";
+const char usage[] = "usage: sngdump [options] file.sng\n";
 
 } // namespace
 
@@ -99,7 +99,13 @@ TEST(SngdumpTool, UsageAndUnreadableFiles)
     }
     Outcome help = sngdump(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, usage);
+    EXPECT_EQ(help.out.rfind(std::string("sngdump: shows what a KORG i3 song file holds and checks it\n") + usage, 0), 0u)
+        << help.out;
+    EXPECT_NE(help.out.find("\n      --json "), std::string::npos) << help.out;
+    Outcome version = sngdump(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("sngdump ") + TUNEPACK_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 #ifndef _WIN32

@@ -112,6 +112,7 @@ struct Settings {
 constexpr int songcount = 10;
 constexpr int trackcount = 17;
 constexpr int addresscount = 271;
+constexpr int drumtrack = 9; // MIDI channel 10: its notes are drum sounds
 
 // One of the file's ten songs: its record and its 17 tracks. A song that
 // was never written keeps the record of an empty song (the template);
