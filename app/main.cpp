@@ -2,24 +2,40 @@
 // for the KORG i3.
 
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "cmdline/options.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
 
 namespace {
 
+const char title[] = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION;
+const char usage[] = "usage: tunepack file.mid file.sng";
+
 // The arguments are UTF-8 on every system (see platform/program.h).
 int tunepack(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::printf("%s\n", "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION);
-        std::printf("usage: tunepack file.mid file.sng\n");
+    cmdline::Parser cli("tunepack", {usage}, title);
+    bool quiet = false;
+    cli.quiet(quiet);
+    cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
+                 "The song file is replaced only once it is complete. Progress lines, warnings\n"
+                 "and errors go to standard error; the exit status is 1 after an error.");
+    std::vector<std::string> files;
+    if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
+        return *status;
+    if (files.size() < 2) {
+        std::cout << title << "\n" << usage << "\n";
         return 2;
     }
-    // Arguments after the second are ignored.
+    // Files after the second are ignored.
     sngconv::Messages messages;
-    return sngconv::convert(argv[1], argv[2], messages);
+    messages.setquiet(quiet);
+    return sngconv::convert(files[0].c_str(), files[1].c_str(), messages);
 }
 
 } // namespace

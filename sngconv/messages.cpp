@@ -25,6 +25,8 @@ void Messages::warning(const std::string& text)
 
 void Messages::progress(const char* line)
 {
+    if (quiet_)
+        return;
     std::fputs(line, out_);
     std::fflush(out_);
 }

@@ -110,6 +110,71 @@ TEST(Tunepack, UsageWithFewerThanTwoArguments)
     }
 }
 
+// -h/--help and --version end at once with status 0, whatever else is
+// given; an unknown option is named on standard error, then the usage.
+TEST(Tunepack, HelpVersionAndUnknownOptions)
+{
+    TempDir dir;
+    put(dir, "empty.mid", emptymidi());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string outstart; // standard output begins with it
+        std::string err;      // the whole of standard error
+    } cases[] = {
+        {"--help", {"--help"}, 0, usage + "\noptions:\n", ""},
+        {"-h", {"-h"}, 0, usage + "\noptions:\n", ""},
+        {"help before files", {"--help", "x.sng"}, 0, usage, ""},
+        {"help after files", {"empty.mid", "out.sng", "-h"}, 0, usage, ""},
+        {"--version", {"--version"}, 0, "tunepack " TUNEPACK_VERSION "\n", ""},
+        {"unknown long option", {"--yaml", "empty.mid", "out.sng"}, 2, "",
+         "tunepack: unknown option --yaml\nusage: tunepack file.mid file.sng\n"},
+        {"unknown short option", {"empty.mid", "-x", "out.sng"}, 2, "",
+         "tunepack: unknown option -x\nusage: tunepack file.mid file.sng\n"},
+        {"a value for a flag", {"--quiet=1", "empty.mid", "out.sng"}, 2, "",
+         "tunepack: option --quiet takes no value\nusage: tunepack file.mid file.sng\n"},
+        {"options but one file", {"-q", "empty.mid"}, 2, usage, ""},
+    };
+    for (const Case& c : cases) {
+        Ran r = tunepack(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out.rfind(c.outstart, 0), 0u) << c.what << ": " << r.out;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(listing(dir.path()), std::set<std::string>{"empty.mid"}) << c.what << ": no file is touched";
+    }
+    Ran help = tunepack(dir, {"--help"});
+    for (const char* option : {"\n  -q, --quiet ", "\n  -h, --help ", "\n      --version ", "\n  -- "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << " in\n" << help.out;
+    EXPECT_EQ(help.out.back(), '\n');
+}
+
+// -- ends the options, so files may begin with a dash; -q leaves out the
+// progress lines but not the warnings and errors.
+TEST(Tunepack, DashDashAndQuiet)
+{
+    TempDir dir;
+    put(dir, "-x.mid", twochannels());
+    Ran r = tunepack(dir, {"--", "-x.mid", "-x.sng"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    EXPECT_GT(get(dir, "-x.sng").size(), 3718u);
+
+    r = tunepack(dir, {"-q", "-x.mid", "quiet.sng"});
+    EXPECT_EQ(r.status, 2) << "-x.mid is an option before --";
+    r = tunepack(dir, {"-q", "--", "-x.mid", "quiet.sng"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(get(dir, "quiet.sng"), get(dir, "-x.sng"));
+
+    // Warnings and errors stay.
+    put(dir, "wrong.mid", testsupport::Smf(0, 96).track(testsupport::Track().end()).track(testsupport::Track().end()).bytes());
+    r = tunepack(dir, {"wrong.mid", "--quiet", "missing/out.sng"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "warning: wrong midi type\nerror: cannot write missing/out.sng: No such file or directory\n");
+}
+
 TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
 {
     TempDir dir;
@@ -277,8 +342,8 @@ TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
     EXPECT_EQ(d.status, 0) << d.out;
     EXPECT_EQ(d.out.find('\r'), std::string::npos);
     EXPECT_NE(d.out.find("\n        1       26               10   15 centre\n"), std::string::npos) << d.out;
-    EXPECT_NE(d.out.find("\n    t0 m0   10  note A#-1 (10) velocity 26 length 26\n"
-                         "    t0 m0   49  note D1 (26) velocity 10 length 13\n"),
+    EXPECT_NE(d.out.find("\n    s0 t0 m0   10  note A#-1 (10) velocity 26 length 26\n"
+                         "    s0 t0 m0   49  note D1 (26) velocity 10 length 13\n"),
               std::string::npos)
         << d.out;
     EXPECT_EQ(d.out.substr(d.out.size() - 7), "\nvalid\n");

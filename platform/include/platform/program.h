@@ -11,7 +11,9 @@
 // that "\n" is written as it is (not as "\r\n") and output is the same on
 // every system, and while the program runs it has a console that shows them
 // read UTF-8, so that messages show names as they were given. Elsewhere
-// runmain() calls the program as it is.
+// runmain() calls the program with its arguments as they are, after setting
+// SIGXFSZ to be ignored: a write past the file-size limit then fails with
+// EFBIG and is reported, instead of killing the program silently.
 //
 //     int tunepack(int argc, char** argv) { ... } // the program, UTF-8 arguments
 //     PLATFORM_PROGRAM_MAIN(tunepack)            // its entry: main() or wmain()
@@ -26,10 +28,7 @@ using ProgramMain = int (*)(int argc, char** argv);
 #ifdef _WIN32
 int runmain(int argc, wchar_t** argv, ProgramMain program);
 #else
-inline int runmain(int argc, char** argv, ProgramMain program)
-{
-    return program(argc, argv);
-}
+int runmain(int argc, char** argv, ProgramMain program);
 #endif
 
 } // namespace platform

@@ -22,6 +22,8 @@ public:
     // Prints the line exactly as given, every time; progress lines end in
     // "\r" so that the next one overwrites them on a terminal.
     void progress(const char* line);
+    // Quiet: no progress lines; errors and warnings as always.
+    void setquiet(bool quiet) { quiet_ = quiet; }
 
     bool haderror() const { return haderror_; }
 
@@ -32,6 +34,7 @@ private:
     std::unordered_set<std::string> errors_;
     std::unordered_set<std::string> warnings_;
     bool haderror_ = false;
+    bool quiet_ = false;
 };
 
 } // namespace sngconv
