@@ -47,6 +47,20 @@ std::string problemline(const sngdump::Problem& p)
     return at + p.message;
 }
 
+bool startswithsignature(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() >= sizeof signature - 1 && std::memcmp(bytes.data(), signature, sizeof signature - 1) == 0;
+}
+
+// A song file is never replaced by a MIDI file (such as the input named
+// twice): the user would lose it.
+bool holdssongfile(const char* midfile)
+{
+    std::vector<std::uint8_t> head;
+    std::string reason;
+    return sngdump::loadfile(midfile, sizeof signature - 1, head, reason) && startswithsignature(head);
+}
+
 bool hastracks(const sngdump::SongSlot& slot)
 {
     for (const sngdump::Track& t : slot.tracks)
@@ -65,7 +79,7 @@ int convert(const char* sngfile, const char* midfile, int song, sngconv::Message
         messages.error(std::string("cannot read ") + sngfile + ": " + reason);
         return 1;
     }
-    if (bytes.size() < sizeof signature - 1 || std::memcmp(bytes.data(), signature, sizeof signature - 1) != 0) {
+    if (!startswithsignature(bytes)) {
         messages.error("missing song file signature KORG9");
         return 1;
     }
@@ -78,6 +92,10 @@ int convert(const char* sngfile, const char* midfile, int song, sngconv::Message
         return 1;
     }
 
+    if (holdssongfile(midfile)) {
+        messages.error(std::string(midfile) + " is a song file; it is not replaced");
+        return 1;
+    }
     platform::ReplacingFile output;
     if (!output.open(midfile))
         return cannotwrite(messages, midfile, output.error());

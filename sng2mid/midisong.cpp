@@ -53,9 +53,9 @@ int writeconductor(smfkit::MidiWriter& w, const sngdump::SongSlot& song, const B
         events.push_back({t.time, Pending::other, [us](smfkit::MidiWriter& w, std::uint32_t at) { w.tempo(at, us); }});
     }
     for (int b = 0; b < timeline.count(); ++b) {
-        if (b > 0 && timeline.metercode(b) == timeline.metercode(b - 1))
-            continue;
         const Meter m = meterof(timeline.metercode(b));
+        if (b > 0 && m == meterof(timeline.metercode(b - 1)))
+            continue;
         events.push_back({timeline.start(b), Pending::other, [m](smfkit::MidiWriter& w, std::uint32_t at) {
                               w.timesignature(at, m.numerator, m.denominator, clockspernote / m.denominator, notated32);
                           }});

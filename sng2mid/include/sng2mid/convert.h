@@ -14,9 +14,10 @@ constexpr int lastsong = 9;
 //
 // Refused, nothing written: a file that cannot be read ("cannot read FILE:
 // REASON"), one without the song file signature ("missing song file
-// signature KORG9"), a song without tracks ("song N holds no tracks"), and
-// a MIDI file that cannot be written ("cannot write FILE: REASON"; a file
-// that was there stays as it was). A damaged song file is converted as far
+// signature KORG9"), a song without tracks ("song N holds no tracks"), a
+// target that holds a song file ("FILE is a song file; it is not
+// replaced"), and a MIDI file that cannot be written ("cannot write FILE:
+// REASON"; a file that was there stays as it was). A damaged song file is converted as far
 // as it could be read, after one error line per problem found in it, in
 // the form sngdump prints them ("problem at 0x000E9A: ...").
 int convert(const char* sngfile, const char* midfile, int song, sngconv::Messages& messages);

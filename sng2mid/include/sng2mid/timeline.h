@@ -21,6 +21,7 @@ constexpr std::uint8_t commontimecode = 0x13; // 4/4
 struct Meter {
     int numerator = 4;
     int denominator = 4;
+    bool operator==(const Meter& o) const { return numerator == o.numerator && denominator == o.denominator; }
 };
 
 // The time signature of a meter code; 4/4 for a code that names none.
