@@ -10,31 +10,45 @@
 #include "platform/program.h"
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
+#include "sngconv/songset.h"
 
 namespace {
 
 const char title[] = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION;
 const char usage[] = "usage: tunepack file.mid file.sng";
+const char setusage[] = "       tunepack [--continue] -o set.sng file.mid [file.mid ...]";
 
 // The arguments are UTF-8 on every system (see platform/program.h).
 int tunepack(int argc, char** argv)
 {
-    cmdline::Parser cli("tunepack", {usage}, title);
+    cmdline::Parser cli("tunepack", {usage, setusage}, title);
     bool quiet = false;
     cli.quiet(quiet);
+    std::string setfile;
+    cli.text('o', "output", "FILE", "write the MIDI files as the songs 0, 1, ... of one song file FILE", setfile);
+    bool continuelong = false;
+    cli.flag(0, "continue", "a song longer than 256 measures continues in the next songs", continuelong);
     cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
+                 "With -o, up to ten MIDI files become the songs 0, 1, 2, ... of set.sng.\n"
                  "The song file is replaced only once it is complete. Progress lines, warnings\n"
                  "and errors go to standard error; the exit status is 1 after an error.");
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
+    sngconv::Messages messages;
+    messages.setquiet(quiet);
+    if (!setfile.empty()) {
+        if (files.empty())
+            return cli.usageerror(std::cerr, "no MIDI file to put into " + setfile);
+        return sngconv::convertset(files, setfile.c_str(), continuelong, messages);
+    }
     if (files.size() < 2) {
         std::cout << title << "\n" << usage << "\n";
         return 2;
     }
     // Files after the second are ignored.
-    sngconv::Messages messages;
-    messages.setquiet(quiet);
+    if (continuelong)
+        return sngconv::convertset({files[0]}, files[1].c_str(), true, messages);
     return sngconv::convert(files[0].c_str(), files[1].c_str(), messages);
 }
 

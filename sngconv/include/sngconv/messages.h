@@ -24,17 +24,26 @@ public:
     void progress(const char* line);
     // Quiet: no progress lines; errors and warnings as always.
     void setquiet(bool quiet) { quiet_ = quiet; }
+    // The lines that follow belong to one input of several: `line` (such as
+    // "song 1: b.mid") is printed with a line feed before the first of them
+    // (progress, warning or error), so that a quiet conversion names only
+    // the inputs that have something to say. Errors and warnings are then
+    // printed once per text for this input, whatever earlier inputs said.
+    void beginpart(const std::string& line);
 
     bool haderror() const { return haderror_; }
 
 private:
     void print(const char* prefix, const std::string& text, std::unordered_set<std::string>& seen);
+    void printheading();
 
     std::FILE* out_;
     std::unordered_set<std::string> errors_;
     std::unordered_set<std::string> warnings_;
     bool haderror_ = false;
     bool quiet_ = false;
+    std::string heading_; // printed before the next line, then cleared
+
 };
 
 } // namespace sngconv
