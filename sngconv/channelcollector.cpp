@@ -12,8 +12,8 @@ constexpr int largestnumerator = 16; // that a meter code can hold
 
 // ---- The tempo map ---------------------------------------------------------------
 
-PassTempoMap::PassTempoMap(const char* filename, std::FILE* file, Messages& messages)
-    : tempomap::TempoMap(filename, file), messages_(messages)
+PassTempoMap::PassTempoMap(const smfkit::FileImage& image, const char* filename, Messages& messages)
+    : tempomap::TempoMap(image, filename), messages_(messages)
 {
 }
 
@@ -33,12 +33,12 @@ ChannelCollector::ChannelCollector(const char* midfile, SongImage& song, int cha
     : seqstore::EventCollector(midfile, nullptr), song_(&song), messages_(messages),
       passchannel_(static_cast<std::int16_t>(channel))
 {
-    if (!isopen())
+    if (!isopen() || !image())
         return;
-    // The map reads the same open stream; its result is not looked at, as
-    // its problems are the reader's and have been reported.
+    // The map reads the same bytes; its result is not looked at, as its
+    // problems are the reader's and have been reported.
     try {
-        tempomap_ = std::make_unique<PassTempoMap>(midfile, getfile(), messages);
+        tempomap_ = std::make_unique<PassTempoMap>(*image(), midfile, messages);
     } catch (const std::bad_alloc&) {
         outofmemory(); // without a map no event can be placed
         return;

@@ -32,7 +32,7 @@ constexpr int songwidepass = 16;
 // A tempo map whose problems are reported to the conversion's messages.
 class PassTempoMap : public tempomap::TempoMap {
 public:
-    PassTempoMap(const char* filename, std::FILE* file, Messages& messages);
+    PassTempoMap(const smfkit::FileImage& image, const char* filename, Messages& messages);
 
     void error(const char* message) override;
     void warning(const char* message) override;
@@ -44,7 +44,7 @@ private:
 class ChannelCollector : public seqstore::EventCollector {
 public:
     // Opens `midfile` for the pass of `channel` (0..16) and reads its tempo
-    // map on the same stream.
+    // map from the same bytes.
     ChannelCollector(const char* midfile, SongImage& song, int channel, Messages& messages);
     ~ChannelCollector() override;
 

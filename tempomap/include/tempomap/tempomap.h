@@ -35,6 +35,9 @@ public:
     // The map of `filename`, read through `file` (borrowed: it is rewound
     // and stays open). A small file is read into memory at once.
     TempoMap(const char* filename, std::FILE* file);
+    // The map of the bytes of `image` (borrowed), read already by another
+    // reader; `filename` is kept for the listings.
+    explicit TempoMap(const smfkit::FileImage& image, const char* filename = nullptr);
     ~TempoMap() override = default;
 
     // ---- Reader callbacks ----------------------------------------------------
