@@ -119,3 +119,26 @@ TEST(SngdumpTool, AFileThatNeverEnds)
     EXPECT_NE(r.out.find("file goes on past offset 0x0EEBA6, the farthest that 16-bit addresses reach"), std::string::npos);
 }
 #endif
+
+// "-" reads the song file from standard input (a pipe), byte for byte.
+TEST(SngdumpTool, StandardInput)
+{
+    testsupport::TempDir dir;
+    const Bytes song = validsong();
+    const std::string file = dir.write("good.sng", song);
+    testsupport::Run how(SNGDUMP_EXE, {"-"}, dir.path().u8string());
+    how.input = std::string(song.begin(), song.end());
+    Outcome fromstdin = testsupport::run(how);
+    Outcome fromfile = sngdump(dir, {"good.sng"});
+    EXPECT_EQ(fromstdin.status, 0) << fromstdin.err;
+    EXPECT_EQ(fromstdin.err, "");
+    EXPECT_EQ(fromstdin.out.rfind("song file -: 3734 bytes\n", 0), 0u) << fromstdin.out;
+    EXPECT_EQ(fromstdin.out.substr(fromstdin.out.find('\n')), fromfile.out.substr(fromfile.out.find('\n')));
+
+    how.args = {"--json", "--", "-"};
+    Outcome json = testsupport::run(how);
+    EXPECT_EQ(json.status, 0);
+    Json j;
+    ASSERT_TRUE(JsonParser(json.out).parse(j)) << json.out;
+    EXPECT_EQ(j["file"].s, "-");
+}
