@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interrupt.h"
+
 namespace platform {
 
 namespace {
@@ -103,6 +105,8 @@ bool ReplacingFile::open(const char* target)
     if (fd < 0)
         return fail(errno);
     temppath_ = buf.data();
+    // Ctrl+C or a kill from now on takes the temporary file with it.
+    removeoninterrupt(temppath_.c_str());
     file_.reset(fdopen(fd, "wb"));
     if (!file_) {
         int e = errno;
@@ -143,6 +147,7 @@ bool ReplacingFile::commit()
         if (std::rename(temppath_.c_str(), finalpath_.c_str()) != 0)
             return fail(errno);
         temppath_.clear();
+        forgetremoval();
     }
     return true;
 }
@@ -153,6 +158,7 @@ void ReplacingFile::abandon()
     if (!temppath_.empty()) {
         std::remove(temppath_.c_str());
         temppath_.clear();
+        forgetremoval();
     }
 }
 

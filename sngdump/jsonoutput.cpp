@@ -114,29 +114,52 @@ void printtrack(std::ostream& out, const Track& track)
 
 } // namespace
 
+namespace {
+
+void printsettings(std::ostream& out, const Settings& st, const std::string& indent)
+{
+    Fields sf;
+    sf.text("name", st.name).flag("templatename", st.templatename).add("tempo", st.tempo()).add("tempobyte", st.tempobyte);
+    out << sf.inner() << ", \"channels\": ";
+    int c = 0;
+    printarray(out, st.channels, indent, [&](const ChannelSetting& ch) {
+        out << Fields().add("channel", ++c).add("program", ch.program).flag("drumkit", ch.program == 128)
+                   .add("volume", ch.volume).add("pan", ch.pan).object();
+    });
+}
+
+void printtracks(std::ostream& out, const std::array<Track, trackcount>& tracks, const std::string& indent)
+{
+    printarray(out, tracks, indent, [&](const Track& t) { printtrack(out, t); });
+}
+
+} // namespace
+
 void printjson(std::ostream& out, const Song& song, const std::string& filename)
 {
     out << "{\n";
     out << "  \"file\": " << quoted(filename) << ",\n";
     out << "  \"size\": " << song.size << ",\n";
     out << "  \"valid\": " << jbool(song.valid()) << ",\n";
+    // Every song with its record's settings and its tracks.
     out << "  \"songs\": ";
-    int s = 0;
-    printarray(out, song.hasdata, "    ", [&](bool hasdata) { out << Fields().add("song", s++).flag("hasdata", hasdata).object(); });
+    printarray(out, song.songs, "    ", [&](const SongSlot& slot) {
+        Fields f;
+        f.add("song", slot.number).flag("hasdata", song.hasdata[slot.number]).flag("written", slot.written);
+        out << "{" << f.inner() << ", ";
+        printsettings(out, slot.settings, "        ");
+        out << ", \"tracks\": ";
+        printtracks(out, slot.tracks, "        ");
+        out << "}";
+    });
     out << ",\n";
 
-    const Settings& st = song.settings;
-    Fields sf;
-    sf.text("name", st.name).flag("templatename", st.templatename).add("tempo", st.tempo()).add("tempobyte", st.tempobyte);
-    out << "  \"song0\": {" << sf.inner() << ", \"channels\": ";
-    int c = 0;
-    printarray(out, st.channels, "      ", [&](const ChannelSetting& ch) {
-        out << Fields().add("channel", ++c).add("program", ch.program).flag("drumkit", ch.program == 128)
-                   .add("volume", ch.volume).add("pan", ch.pan).object();
-    });
+    // Song 0 again as "song0" and "tracks", as before there were "songs".
+    out << "  \"song0\": {";
+    printsettings(out, song.songs[0].settings, "      ");
     out << "},\n";
     out << "  \"tracks\": ";
-    printarray(out, song.tracks, "    ", [&](const Track& t) { printtrack(out, t); });
+    printtracks(out, song.songs[0].tracks, "    ");
     out << ",\n";
     out << "  \"problems\": ";
     printarray(out, song.problems, "    ", [&](const Problem& p) {

@@ -66,14 +66,14 @@ TEST(SngdumpOutput, Text)
         "       16        0              100   15 centre\n"
         "track 0 (channel 1): 2 measures, 24 bytes at 0x000E86\n"
         "  measure 0  4/4\n"
-        "    t0 m0    0  note C4 (60) velocity 100 length 96\n"
-        "    t0 m0    5  control 10 (pan) value 64\n"
+        "    s0 t0 m0    0  note C4 (60) velocity 100 length 96\n"
+        "    s0 t0 m0    5  control 10 (pan) value 64\n"
         "  measure 1  6/8\n"
-        "    t0 m1    -  note C4 (60) velocity 100 from earlier measure, ends at 20\n"
+        "    s0 t0 m1    -  note C4 (60) velocity 100 from earlier measure, ends at 20\n"
         "track 16 (song-wide): 2 measures, 16 bytes at 0x000EA6\n"
         "  measure 0  4/4\n"
         "  measure 1  4/4\n"
-        "    t16 m1  192  tempo 150 bpm\n"
+        "    s0 t16 m1  192  tempo 150 bpm\n"
         "valid\n";
     EXPECT_EQ(text(smallsong().bytes()), expected);
 }
@@ -98,13 +98,13 @@ TEST(SngdumpOutput, TextNamesProgramsAndDrums)
     f.track(1, Track{{measure({program(0, 32), note(0, 36, 100, 96)})}});
     f.track(9, Track{{measure({drumkit(0), note(0, 36, 110, 24), note(192, 38, 100, 24)})}});
     const std::string out = text(f.bytes());
-    EXPECT_NE(out.find("\n    t1 m0    0  program 32 (Acoustic Bass)\n"
-                       "    t1 m0    0  note C2 (36) velocity 100 length 96\n"),
+    EXPECT_NE(out.find("\n    s0 t1 m0    0  program 32 (Acoustic Bass)\n"
+                       "    s0 t1 m0    0  note C2 (36) velocity 100 length 96\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("\n    t9 m0    0  program 128 drum kit\n"
-                       "    t9 m0    0  note C2 (36) Bass Drum 1 velocity 110 length 24\n"
-                       "    t9 m0  192  note D2 (38) Acoustic Snare velocity 100 length 24\n"),
+    EXPECT_NE(out.find("\n    s0 t9 m0    0  program 128 drum kit\n"
+                       "    s0 t9 m0    0  note C2 (36) Bass Drum 1 velocity 110 length 24\n"
+                       "    s0 t9 m0  192  note D2 (38) Acoustic Snare velocity 100 length 24\n"),
               std::string::npos)
         << out;
 }

@@ -47,7 +47,7 @@ TEST(SngdumpTool, ValidAndInvalidFiles)
     Outcome r = sngdump(dir, {good});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("song file " + good + ": 3734 bytes\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("    t0 m0    0  note C4 (60) velocity 100 length 96\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    s0 t0 m0    0  note C4 (60) velocity 100 length 96\n"), std::string::npos) << r.out;
     EXPECT_TRUE(endswith(r.out, "\nvalid\n")) << r.out;
     EXPECT_EQ(r.err, "");
 
@@ -55,7 +55,7 @@ TEST(SngdumpTool, ValidAndInvalidFiles)
     r = sngdump(dir, {bad});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("song 0: name \"TOOL\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("    t0 m0    0  unknown 0x00 0x00 0x60 0x78\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    s0 t0 m0    0  unknown 0x00 0x00 0x60 0x78\n"), std::string::npos) << r.out;
     EXPECT_TRUE(endswith(r.out, "problem at 0x000E8B: track 0, measure 0: event 0x00 0x00 0x60 0x78: kind code 0x00 is no event kind\n"
                                 "invalid: 1 problem\n"))
         << r.out;

@@ -8,11 +8,15 @@
 // which cannot spell most names ("夜曲.mid" on a Western system), so the
 // program starts at wmain() and runmain() turns the wide arguments into
 // UTF-8. It also puts standard input, standard output and standard error in
-// binary mode, so that "\n" is written as it is (not as "\r\n"), output is
+// binary mode, so that "
+" is written as it is (not as "
+"), output is
 // the same on every system and input is read byte for byte, and while the
 // program runs it has a console that shows them read UTF-8, so that
 // messages show names as they were given. Elsewhere runmain() calls the
-// program as it is.
+// program with its arguments as they are, after setting SIGXFSZ to be
+// ignored: a write past the file-size limit then fails with EFBIG and is
+// reported, instead of killing the program silently.
 //
 //     int tunepack(int argc, char** argv) { ... } // the program, UTF-8 arguments
 //     PLATFORM_PROGRAM_MAIN(tunepack)            // its entry: main() or wmain()
@@ -27,10 +31,7 @@ using ProgramMain = int (*)(int argc, char** argv);
 #ifdef _WIN32
 int runmain(int argc, wchar_t** argv, ProgramMain program);
 #else
-inline int runmain(int argc, char** argv, ProgramMain program)
-{
-    return program(argc, argv);
-}
+int runmain(int argc, char** argv, ProgramMain program);
 #endif
 
 } // namespace platform
