@@ -8,9 +8,7 @@
 // which cannot spell most names ("夜曲.mid" on a Western system), so the
 // program starts at wmain() and runmain() turns the wide arguments into
 // UTF-8. It also puts standard input, standard output and standard error in
-// binary mode, so that "
-" is written as it is (not as "
-"), output is
+// binary mode, so that "\n" is written as it is (not as "\r\n"), output is
 // the same on every system and input is read byte for byte, and while the
 // program runs it has a console that shows them read UTF-8, so that
 // messages show names as they were given. Elsewhere runmain() calls the
