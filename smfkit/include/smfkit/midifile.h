@@ -79,6 +79,8 @@ public:
     // Read mode: the bytes read, which other readers may look at too; null
     // in write mode.
     const FileImage* image() const { return image_; }
+    // Write mode: a write-back of the window has failed at least once.
+    bool writefailed() const { return writefailed_; }
     std::FILE* getfile() const { return file_; }
     std::int32_t getfilelength() const { return filelength_; }
     std::uint16_t getbufsize() const { return bufsize_; }
@@ -96,6 +98,7 @@ protected:
     // overrides cannot be reached yet and the problems are reported later.
     bool quiet_ = false;
     std::int32_t filelength_ = 0;   // length of the file (write mode: highest position written)
+    bool writefailed_ = false;      // a write-back failed ("write error (maybe disk full)")
     // Read mode: the file's first byte (never null while open: an empty or
     // missing file points at a byte of its own).
     const unsigned char* data_ = nullptr;
