@@ -6,7 +6,7 @@ Messages::Messages(std::FILE* out) : out_(out) {}
 
 void Messages::print(const char* prefix, const std::string& text, std::unordered_set<std::string>& seen)
 {
-    if (!seen.insert(text).second)
+    if (!seen.insert(text).second || !out_)
         return;
     std::fprintf(out_, "%s: %s\n", prefix, text.c_str());
     std::fflush(out_);
@@ -25,6 +25,8 @@ void Messages::warning(const std::string& text)
 
 void Messages::progress(const char* line)
 {
+    if (!out_)
+        return;
     std::fputs(line, out_);
     std::fflush(out_);
 }

@@ -13,6 +13,7 @@ namespace sngconv {
 // time. The exit status of a conversion is 1 when any error was reported.
 class Messages {
 public:
+    // With a null `out` nothing is printed (a reading that only looks).
     explicit Messages(std::FILE* out = stderr);
 
     // Prints "error: TEXT\n" the first time this text is reported.
