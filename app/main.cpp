@@ -2,24 +2,64 @@
 // for the KORG i3.
 
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "cmdline/options.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
+#include "sngconv/songformat.h"
 
 namespace {
+
+const char title[] = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION;
+const char usage[] = "usage: tunepack file.mid file.sng";
+
+// What is wrong with a song name given with --name, or "" when nothing: the
+// song record holds up to 10 bytes, shown by the instrument as ASCII.
+std::string namecomplaint(const std::string& name)
+{
+    const std::string what = "option --name takes 1 to " + std::to_string(sngconv::namelength) +
+                             " characters of printable ASCII";
+    if (name.empty())
+        return what + ", not an empty name";
+    for (unsigned char c : name)
+        if (c < 0x20 || c > 0x7E)
+            return what + ", not " + name;
+    if (name.size() > sngconv::namelength)
+        return what + "; " + name + " has " + std::to_string(name.size());
+    return "";
+}
 
 // The arguments are UTF-8 on every system (see platform/program.h).
 int tunepack(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::printf("%s\n", "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION);
-        std::printf("usage: tunepack file.mid file.sng\n");
+    cmdline::Parser cli("tunepack", {usage}, title);
+    bool quiet = false;
+    cli.quiet(quiet);
+    sngconv::Settings settings;
+    cli.add({0, "name", cmdline::Option::Value::required, "NAME",
+             "the song's name (1 to 10 letters, digits, spaces or ASCII\nsigns) instead of the first track's name",
+             [&settings](const std::string& name) {
+                 settings.name = name;
+                 return namecomplaint(name);
+             }});
+    cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
+                 "The song file is replaced only once it is complete. Progress lines, warnings\n"
+                 "and errors go to standard error; the exit status is 1 after an error.");
+    std::vector<std::string> files;
+    if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
+        return *status;
+    if (files.size() < 2) {
+        std::cout << title << "\n" << usage << "\n";
         return 2;
     }
-    // Arguments after the second are ignored.
+    // Files after the second are ignored.
     sngconv::Messages messages;
-    return sngconv::convert(argv[1], argv[2], messages);
+    messages.setquiet(quiet);
+    return sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings);
 }
 
 } // namespace

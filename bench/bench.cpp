@@ -150,7 +150,7 @@ void BM_Convert(benchmark::State& state)
     if (!written.valid())
         state.SkipWithError("the song file written has faults");
     std::size_t total = 0, largest = 0;
-    for (const sngdump::Track& t : written.tracks) {
+    for (const sngdump::Track& t : written.songs[0].tracks) {
         total += t.written;
         largest = std::max(largest, t.written);
     }

@@ -38,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("problem without a message");
         previous = p.offset;
     }
-    for (const sngdump::Track& t : song.tracks)
-        for (const sngdump::Measure& m : t.measures) {
-            if (m.offset >= size)
-                fail("measure offset past the end of the file");
-            for (const sngdump::Event& e : m.events)
-                if (e.offset + 4 > size)
-                    fail("event past the end of the file");
-        }
+    for (const sngdump::SongSlot& s : song.songs)
+        for (const sngdump::Track& t : s.tracks)
+            for (const sngdump::Measure& m : t.measures) {
+                if (m.offset >= size)
+                    fail("measure offset past the end of the file");
+                for (const sngdump::Event& e : m.events)
+                    if (e.offset + 4 > size)
+                        fail("event past the end of the file");
+            }
     std::ostringstream text, json;
     sngdump::printtext(text, song, "fuzz.sng");
     sngdump::printjson(json, song, "fuzz.sng");

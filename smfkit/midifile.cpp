@@ -158,6 +158,7 @@ void MidiFile::flush()
         return;
     if (file_) {
         if (std::fseek(file_, bufpos_, SEEK_SET) != 0 || std::fwrite(buffer_, buffill_, 1, file_) != 1) {
+            writefailed_ = true;
             error("write error (maybe disk full)");
             return;
         }

@@ -9,7 +9,7 @@ void planbars(SongImage& song, const char* midfile, Messages& messages)
     // The song-wide pass's collector, so that the end comes from exactly
     // the events the passes will convert; what the reading has to say is
     // said by the passes that convert.
-    Messages quiet(nullptr);
+    Messages quiet(nullptr, false);
     SongEnd end;
     ChannelCollector scan(midfile, song, songwidepass, quiet);
     scan.findend(end);

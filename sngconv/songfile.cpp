@@ -1,7 +1,10 @@
 #include "sngconv/songfile.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "platform/replacefile.h"
 #include "sngconv/songformat.h"
@@ -52,6 +55,34 @@ void writecontainer(SongStream& out, SongImage& song, Messages& messages)
     out.write(addresstable.data(), addresstable.size());
 }
 
+// The whole song file in `bytes`.
+bool inmemory(SongImage& song, std::uint64_t length, std::vector<std::uint8_t>& bytes, Messages& messages,
+              const char* sngfile)
+{
+    SongStream out(bytes);
+    try {
+        bytes.reserve(static_cast<std::size_t>(trackdataoffset + length));
+    } catch (const std::bad_alloc&) {
+        out.fail(ENOMEM);
+    }
+    writecontainer(out, song, messages);
+    return out.ok() ? true : cannotwrite(messages, sngfile, out.error());
+}
+
+// "-": the song file on standard output, made in memory and written in one
+// go.
+bool writestandardoutput(SongImage& song, std::uint64_t length, Messages& messages)
+{
+    const char name[] = "standard output";
+    std::vector<std::uint8_t> bytes;
+    if (!inmemory(song, length, bytes, messages, name))
+        return false;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        return cannotwrite(messages, name, errno ? errno : EIO);
+    return true;
+}
+
 } // namespace
 
 bool writesongfile(SongImage& song, const char* sngfile, Messages& messages)
@@ -64,14 +95,29 @@ bool writesongfile(SongImage& song, const char* sngfile, Messages& messages)
         return false;
     }
 
+    if (platform::isstandardstream(sngfile))
+        return writestandardoutput(song, length, messages);
     platform::ReplacingFile output;
     if (!output.open(sngfile))
         return cannotwrite(messages, sngfile, output.error());
-    SongStream out(output.stream());
-    writecontainer(out, song, messages); // every step after a failure does nothing
-    if (!out.ok()) {
-        output.abandon();
-        return cannotwrite(messages, sngfile, out.error());
+    if (output.direct()) {
+        // A pipe or a device: no seeking back over the tables, so the whole
+        // file is made first and goes out in one go.
+        std::vector<std::uint8_t> bytes;
+        if (!inmemory(song, length, bytes, messages, sngfile))
+            return false;
+        SongStream out(output.stream());
+        if (!out.write(bytes.data(), bytes.size())) {
+            output.abandon();
+            return cannotwrite(messages, sngfile, out.error());
+        }
+    } else {
+        SongStream out(output.stream());
+        writecontainer(out, song, messages); // every step after a failure does nothing
+        if (!out.ok()) {
+            output.abandon();
+            return cannotwrite(messages, sngfile, out.error());
+        }
     }
     if (!output.commit())
         return cannotwrite(messages, sngfile, output.error());

@@ -2,6 +2,8 @@
 
 #include "problems.h"
 
+#include "smfkit/gmnames.h"
+
 #include <cstdio>
 
 namespace sngdump {
@@ -69,13 +71,22 @@ namespace {
 
 std::string keytext(int key) { return keyname(key) + " (" + std::to_string(key) + ")"; }
 
+// " (Acoustic Bass)" for a General MIDI program, "" for any other number.
+std::string programsuffix(int program)
+{
+    const char* name = smfkit::gmprogramname(program);
+    return name ? std::string(" (") + name + ")" : "";
+}
+
 } // namespace
 
-std::string describe(const Event& e)
+std::string describe(const Event& e, int track)
 {
     switch (e.kind) {
     case EventKind::note: {
-        std::string s = "note " + keytext(e.key) + " velocity " + std::to_string(e.velocity);
+        const char* drum = track == drumtrack ? smfkit::gmdrumname(e.key) : nullptr;
+        std::string s = "note " + keytext(e.key) + (drum ? std::string(" ") + drum : "") + " velocity " +
+                        std::to_string(e.velocity);
         if (e.fromearlier())
             s += " from earlier measure,";
         if (e.goeson())
@@ -89,7 +100,8 @@ std::string describe(const Event& e)
     case EventKind::program:
         if (e.drumkit())
             return "program 128 drum kit";
-        return "program " + std::to_string(e.program()) + (e.bank() ? " bank code " + std::to_string(e.bank()) : "");
+        return "program " + std::to_string(e.program()) + programsuffix(e.program()) +
+               (e.bank() ? " bank code " + std::to_string(e.bank()) : "");
     case EventKind::control: {
         const char* name = controllername(e.controller());
         return "control " + std::to_string(e.controller()) + (name ? std::string(" (") + name + ")" : "") +
@@ -105,11 +117,11 @@ std::string describe(const Event& e)
     return "unknown " + hexbytes(e.bytes.data(), 4);
 }
 
-std::vector<std::string> eventlines(const Measure& m)
+std::vector<std::string> eventlines(const Measure& m, int track)
 {
     std::vector<std::string> lines;
     for (const Event& e : m.events)
-        lines.push_back(std::to_string(e.position) + ": " + describe(e));
+        lines.push_back(std::to_string(e.position) + ": " + describe(e, track));
     return lines;
 }
 

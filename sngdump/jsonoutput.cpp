@@ -5,6 +5,8 @@
 
 #include "problems.h"
 
+#include "smfkit/gmnames.h"
+
 namespace sngdump {
 
 namespace {
@@ -35,14 +37,17 @@ private:
     std::string text_;
 };
 
-std::string eventjson(const Event& e)
+std::string eventjson(const Event& e, int track)
 {
     Fields f;
     f.add("offset", static_cast<long long>(e.offset)).add("pos", e.position).text("kind", kindname(e.kind));
     f.text("bytes", hexbytes(e.bytes.data(), 4));
     switch (e.kind) {
     case EventKind::note:
-        f.add("key", e.key).text("keyname", keyname(e.key)).add("velocity", e.velocity).add("length", e.length);
+        f.add("key", e.key).text("keyname", keyname(e.key));
+        if (const char* drum = track == drumtrack ? smfkit::gmdrumname(e.key) : nullptr)
+            f.text("drumname", drum);
+        f.add("velocity", e.velocity).add("length", e.length);
         f.flag("fromearlier", e.fromearlier()).flag("goeson", e.goeson());
         break;
     case EventKind::pitchbend:
@@ -53,6 +58,8 @@ std::string eventjson(const Event& e)
         break;
     case EventKind::program:
         f.add("program", e.program()).add("bank", e.bank()).flag("drumkit", e.drumkit());
+        if (const char* name = smfkit::gmprogramname(e.program()))
+            f.text("name", name);
         break;
     case EventKind::control:
         f.add("controller", e.controller()).add("value", e.value());
@@ -99,10 +106,31 @@ void printtrack(std::ostream& out, const Track& track)
         mf.add("index", m.index).add("offset", static_cast<long long>(m.offset)).add("metercode", m.metercode);
         mf.add("numerator", m.numerator()).add("denominator", m.denominator());
         out << "{" << mf.inner() << ", \"events\": ";
-        printarray(out, m.events, "          ", [&](const Event& e) { out << eventjson(e); });
+        printarray(out, m.events, "          ", [&](const Event& e) { out << eventjson(e, track.number); });
         out << "}";
     });
     out << "}";
+}
+
+} // namespace
+
+namespace {
+
+void printsettings(std::ostream& out, const Settings& st, const std::string& indent)
+{
+    Fields sf;
+    sf.text("name", st.name).flag("templatename", st.templatename).add("tempo", st.tempo()).add("tempobyte", st.tempobyte);
+    out << sf.inner() << ", \"channels\": ";
+    int c = 0;
+    printarray(out, st.channels, indent, [&](const ChannelSetting& ch) {
+        out << Fields().add("channel", ++c).add("program", ch.program).flag("drumkit", ch.program == 128)
+                   .add("volume", ch.volume).add("pan", ch.pan).object();
+    });
+}
+
+void printtracks(std::ostream& out, const std::array<Track, trackcount>& tracks, const std::string& indent)
+{
+    printarray(out, tracks, indent, [&](const Track& t) { printtrack(out, t); });
 }
 
 } // namespace
@@ -113,23 +141,25 @@ void printjson(std::ostream& out, const Song& song, const std::string& filename)
     out << "  \"file\": " << quoted(filename) << ",\n";
     out << "  \"size\": " << song.size << ",\n";
     out << "  \"valid\": " << jbool(song.valid()) << ",\n";
+    // Every song with its record's settings and its tracks.
     out << "  \"songs\": ";
-    int s = 0;
-    printarray(out, song.hasdata, "    ", [&](bool hasdata) { out << Fields().add("song", s++).flag("hasdata", hasdata).object(); });
+    printarray(out, song.songs, "    ", [&](const SongSlot& slot) {
+        Fields f;
+        f.add("song", slot.number).flag("hasdata", song.hasdata[slot.number]).flag("written", slot.written);
+        out << "{" << f.inner() << ", ";
+        printsettings(out, slot.settings, "        ");
+        out << ", \"tracks\": ";
+        printtracks(out, slot.tracks, "        ");
+        out << "}";
+    });
     out << ",\n";
 
-    const Settings& st = song.settings;
-    Fields sf;
-    sf.text("name", st.name).flag("templatename", st.templatename).add("tempo", st.tempo()).add("tempobyte", st.tempobyte);
-    out << "  \"song0\": {" << sf.inner() << ", \"channels\": ";
-    int c = 0;
-    printarray(out, st.channels, "      ", [&](const ChannelSetting& ch) {
-        out << Fields().add("channel", ++c).add("program", ch.program).flag("drumkit", ch.program == 128)
-                   .add("volume", ch.volume).add("pan", ch.pan).object();
-    });
+    // Song 0 again as "song0" and "tracks", as before there were "songs".
+    out << "  \"song0\": {";
+    printsettings(out, song.songs[0].settings, "      ");
     out << "},\n";
     out << "  \"tracks\": ";
-    printarray(out, song.tracks, "    ", [&](const Track& t) { printtrack(out, t); });
+    printtracks(out, song.songs[0].tracks, "    ");
     out << ",\n";
     out << "  \"problems\": ";
     printarray(out, song.problems, "    ", [&](const Problem& p) {

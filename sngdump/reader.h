@@ -11,15 +11,20 @@ namespace sngdump {
 // The 16-byte header: "KORG9", 1, 1, nine zeros.
 void readheader(const ByteView& file, Problems& problems);
 
-// The ten song records: song 0's settings, songs 1 to 9 equal to the template.
-void readrecords(const ByteView& file, Settings& settings, Problems& problems);
+// The ten song records: each song's settings. Song 0's record is a written
+// one; every other record is either the template or a written one.
+void readrecords(const ByteView& file, std::array<SongSlot, songcount>& songs, Problems& problems);
 
 // The extra table and the address table, and from them the songs that
 // hold data.
 void readtables(const ByteView& file, Song& song, Problems& problems);
 
-// Song 0's tracks, each where the address table places it.
+// The tracks of every song, each where the address table places it.
 void readtracks(const ByteView& file, Song& song, Problems& problems);
+
+// "track 3" for song 0's, "song 2, track 3" for another song's: how
+// messages name a track.
+std::string trackname(const Track& track);
 
 // One track's measures and events, from track.offset up to `limit`, the end
 // of the bytes that the address table gives it (or of the file, when the

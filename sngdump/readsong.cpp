@@ -26,14 +26,15 @@ void checklength(const Song& song, Problems& problems)
     if (song.size > maxfilesize)
         problems.add(maxfilesize, "file goes on past offset " + hex(maxfilesize, 6) +
                                       ", the farthest that 16-bit addresses reach");
-    if (!song.hastables || song.addresses[trackcount] < firstaddress)
+    const int last = songcount * trackcount; // the end of song 9's tracks
+    if (!song.hastables || song.addresses[last] < firstaddress)
         return;
-    const std::size_t end = addressoffset(song.addresses[trackcount]);
+    const std::size_t end = addressoffset(song.addresses[last]);
     if (song.size < end)
         problems.add(song.size, "file ends at offset " + hex(song.size, 6) +
-                                    ", but the address table ends song 0's tracks at " + hex(end, 6));
+                                    ", but the address table ends the songs' tracks at " + hex(end, 6));
     else if (song.size > end)
-        problems.add(end, std::to_string(song.size - end) + " bytes after the end of song 0's tracks at " +
+        problems.add(end, std::to_string(song.size - end) + " bytes after the end of the songs' tracks at " +
                               hex(end, 6) + " (by the address table)");
 }
 
@@ -43,12 +44,17 @@ Song readsong(const std::uint8_t* data, std::size_t size)
 {
     Song song;
     song.size = data ? size : 0;
-    for (int t = 0; t < trackcount; ++t)
-        song.tracks[t].number = t;
+    for (int s = 0; s < songcount; ++s) {
+        song.songs[s].number = s;
+        for (int t = 0; t < trackcount; ++t) {
+            song.songs[s].tracks[t].song = s;
+            song.songs[s].tracks[t].number = t;
+        }
+    }
     const ByteView file(data, song.size);
     Problems problems(song.problems);
     readheader(file, problems);
-    readrecords(file, song.settings, problems);
+    readrecords(file, song.songs, problems);
     readtables(file, song, problems);
     // The file's length before the tracks: a damaged track can bring many
     // problems, and those past the limit are only counted.

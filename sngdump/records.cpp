@@ -22,7 +22,9 @@ constexpr Range unchanged[] = {
     {channelsat + 16 * channelrecordsize, recordsize},
 };
 
-void readname(const std::uint8_t* field, std::size_t offset, Settings& settings, Problems& problems)
+std::string songname(int s) { return "song " + std::to_string(s) + "'s"; }
+
+void readname(const std::uint8_t* field, std::size_t offset, int s, Settings& settings, Problems& problems)
 {
     const std::uint8_t* tmpl = templaterecord().data() + nameat;
     settings.templatename = std::memcmp(field, tmpl, namesize) == 0;
@@ -33,19 +35,19 @@ void readname(const std::uint8_t* field, std::size_t offset, Settings& settings,
     if (settings.templatename)
         return;
     if (length == 0)
-        problems.add(offset, "song 0's name field is empty; a song without a name keeps \"NEW SONG  \"");
+        problems.add(offset, songname(s) + " name field is empty; a song without a name keeps \"NEW SONG  \"");
     for (std::size_t i = length; i < namesize; ++i) {
         if (field[i] != 0) {
-            problems.add(offset + i, "song 0's name field: byte " + hex(field[i]) +
+            problems.add(offset + i, songname(s) + " name field: byte " + hex(field[i]) +
                                          " after the name's end; the rest of the field is 0x00");
             break;
         }
     }
 }
 
-void readchannel(const std::uint8_t* rec, std::size_t offset, int c, ChannelSetting& setting, Problems& problems)
+void readchannel(const std::uint8_t* rec, std::size_t offset, int s, int c, ChannelSetting& setting, Problems& problems)
 {
-    const std::string what = "song 0's channel record " + std::to_string(c);
+    const std::string what = songname(s) + " channel record " + std::to_string(c);
     setting.program = rec[0];
     setting.volume = rec[1];
     setting.pan = rec[4];
@@ -66,20 +68,47 @@ void readchannel(const std::uint8_t* rec, std::size_t offset, int c, ChannelSett
         problems.add(offset + 4, what + ": pan " + std::to_string(setting.pan) + " (0 to 30)");
 }
 
-void readsong0(const std::uint8_t* rec, Settings& settings, Problems& problems)
+// A record as tunepack writes it: the template with the tempo byte, the
+// name and the channel records filled in.
+void readwritten(const std::uint8_t* rec, std::size_t offset, int s, Settings& settings, Problems& problems)
 {
     const std::uint8_t* tmpl = templaterecord().data();
     for (const Range& r : unchanged)
-        comparebytes(problems, rec + r.from, tmpl + r.from, r.to - r.from, recordsoffset + r.from, "song 0's record");
+        comparebytes(problems, rec + r.from, tmpl + r.from, r.to - r.from, offset + r.from, songname(s) + " record");
 
     settings.tempobyte = rec[tempobyteat];
     if (settings.tempobyte < 10 || settings.tempobyte > 210)
-        problems.add(recordsoffset + tempobyteat, "song 0's tempo byte " + hex(settings.tempobyte) + " gives " +
-                                                      std::to_string(settings.tempo()) + " bpm (40 to 240)");
-    readname(rec + nameat, recordsoffset + nameat, settings, problems);
+        problems.add(offset + tempobyteat, songname(s) + " tempo byte " + hex(settings.tempobyte) + " gives " +
+                                               std::to_string(settings.tempo()) + " bpm (40 to 240)");
+    readname(rec + nameat, offset + nameat, s, settings, problems);
     for (int c = 0; c < 16; ++c) {
         std::size_t at = channelsat + channelrecordsize * c;
-        readchannel(rec + at, recordsoffset + at, c, settings.channels[c], problems);
+        readchannel(rec + at, offset + at, s, c, settings.channels[c], problems);
+    }
+}
+
+// Some channel record carries the constant bytes of a written one (no
+// channel record of the template does).
+bool haswrittenchannel(const std::uint8_t* rec)
+{
+    for (int c = 0; c < 16; ++c) {
+        const std::uint8_t* ch = rec + channelsat + channelrecordsize * c;
+        if (std::memcmp(ch + 5, channelconstants.data(), channelconstants.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The record of a song never written: the template's name and tempo, and
+// the programs, volumes and pans of its channel records.
+void readtemplate(const std::uint8_t* rec, Settings& settings)
+{
+    settings.tempobyte = rec[tempobyteat];
+    settings.templatename = true;
+    settings.name.assign(reinterpret_cast<const char*>(rec + nameat), namesize);
+    for (int c = 0; c < 16; ++c) {
+        const std::uint8_t* ch = rec + channelsat + channelrecordsize * c;
+        settings.channels[c] = ChannelSetting{ch[0], ch[1], ch[4]};
     }
 }
 
@@ -94,15 +123,25 @@ void readheader(const ByteView& file, Problems& problems)
         comparebytes(problems, h + 5, signature + 5, headersize - 5, 5, "header (1, 1, then zeros)");
 }
 
-void readrecords(const ByteView& file, Settings& settings, Problems& problems)
+void readrecords(const ByteView& file, std::array<SongSlot, songcount>& songs, Problems& problems)
 {
-    if (const std::uint8_t* rec = file.at(recordsoffset, recordsize))
-        readsong0(rec, settings, problems);
-    for (int s = 1; s < songcount; ++s) {
-        std::size_t offset = recordsoffset + recordsize * s;
-        if (const std::uint8_t* rec = file.at(offset, recordsize))
+    for (int s = 0; s < songcount; ++s) {
+        SongSlot& song = songs[s];
+        const std::size_t offset = recordsoffset + recordsize * s;
+        const std::uint8_t* rec = file.at(offset, recordsize);
+        if (!rec)
+            continue;
+        // tunepack always writes song 0's record; any other song keeps the
+        // template until a song is put there. A record that has no channel
+        // record as written is a template, damaged where it differs.
+        song.written = s == 0 || haswrittenchannel(rec);
+        if (song.written) {
+            readwritten(rec, offset, s, song.settings, problems);
+        } else {
+            readtemplate(rec, song.settings);
             comparebytes(problems, rec, templaterecord().data(), recordsize, offset,
-                         "song " + std::to_string(s) + "'s record differs from the template");
+                         songname(s) + " record differs from the template");
+        }
     }
 }
 

@@ -61,25 +61,36 @@ void readtracks(const ByteView& file, Song& song, Problems& problems)
 {
     if (!song.hastables)
         return;
-    for (int t = 0; t < trackcount; ++t) {
-        Track& track = song.tracks[t];
-        std::uint16_t start = song.addresses[t];
-        std::uint16_t end = song.addresses[t + 1];
-        if (start < firstaddress)
-            continue; // reported with the table; no place in the file
-        track.offset = addressoffset(start);
-        bool bounded = end >= start;
-        if (bounded)
-            track.space = addressoffset(end) - track.offset;
-        if (bounded && track.space == 0)
-            continue;
-        if (track.offset >= file.size()) {
-            problems.add(file.size(), "track " + std::to_string(t) + " begins at offset " + hex(track.offset, 6) +
-                                          ", past the end of the file");
-            continue;
+    // The tracks lie in table order without overlapping. A track that would
+    // begin inside bytes already read as another track (the table's order is
+    // then reported) is not read again: so a damaged table cannot make the
+    // 170 tracks read the file 170 times.
+    std::size_t readto = 0;
+    for (int s = 0; s < songcount; ++s) {
+        for (int t = 0; t < trackcount; ++t) {
+            Track& track = song.songs[s].tracks[t];
+            const int k = s * trackcount + t;
+            std::uint16_t start = song.addresses[k];
+            std::uint16_t end = song.addresses[k + 1];
+            if (start < firstaddress)
+                continue; // reported with the table; no place in the file
+            track.offset = addressoffset(start);
+            bool bounded = end >= start;
+            if (bounded)
+                track.space = addressoffset(end) - track.offset;
+            if (bounded && track.space == 0)
+                continue;
+            if (track.offset < readto)
+                continue;
+            if (track.offset >= file.size()) {
+                problems.add(file.size(), trackname(track) + " begins at offset " + hex(track.offset, 6) +
+                                              ", past the end of the file");
+                continue;
+            }
+            std::size_t limit = bounded ? std::min(addressoffset(end), file.size()) : file.size();
+            readtrack(file, track, limit, bounded, problems);
+            readto = std::max(readto, track.offset + std::max(track.written, std::size_t(1)));
         }
-        std::size_t limit = bounded ? std::min(addressoffset(end), file.size()) : file.size();
-        readtrack(file, track, limit, bounded, problems);
     }
 }
 
@@ -96,13 +107,13 @@ void readtables(const ByteView& file, Song& song, Problems& problems)
     if (song.addresses[0] != firstaddress)
         problems.add(addresstableoffset, entryname(0) + " is " + hex(song.addresses[0], 4) + ", not " +
                                              hex(firstaddress, 4) + ", the start of the track data");
-    for (int k = 1; k <= trackcount; ++k) {
+    // The tracks of all ten songs lie one after the other.
+    for (int k = 1; k <= songcount * trackcount; ++k) {
         if (song.addresses[k] < song.addresses[k - 1])
             problems.add(addresstableoffset + 2 * k, entryname(k) + " is " + hex(song.addresses[k], 4) +
                                                          ", before entry " + std::to_string(k - 1) + " (" +
                                                          hex(song.addresses[k - 1], 4) + ")");
     }
-    checkequal(song, trackcount + 1, songcount * trackcount, trackcount, "songs 1 to 9 have no tracks", problems);
     checkequal(song, songcount * trackcount + 1, addresscount - 1, songcount * trackcount,
                "the extra buffers are empty", problems);
 

@@ -4,6 +4,7 @@
 #include "sngdump/output.h"
 
 #include "problems.h"
+#include "reader.h"
 
 namespace sngdump {
 
@@ -28,9 +29,9 @@ void printsongs(std::ostream& out, const Song& song)
     out << "empty songs:" << (without.empty() ? " none" : without) << "\n";
 }
 
-void printsettings(std::ostream& out, const Settings& settings)
+void printsettings(std::ostream& out, int number, const Settings& settings)
 {
-    out << "song 0: name " << quoted(settings.name) << (settings.templatename ? " (the template's)" : "")
+    out << "song " << number << ": name " << quoted(settings.name) << (settings.templatename ? " (the template's)" : "")
         << ", tempo " << settings.tempo() << " bpm\n";
     out << "  channel  program          volume  pan\n";
     for (int c = 0; c < 16; ++c) {
@@ -44,7 +45,7 @@ void printsettings(std::ostream& out, const Settings& settings)
 void printtrack(std::ostream& out, const Track& track)
 {
     const std::string t = std::to_string(track.number);
-    out << "track " << t << (track.number < 16 ? " (channel " + std::to_string(track.number + 1) + ")" : " (song-wide)")
+    out << trackname(track) << (track.number < 16 ? " (channel " + std::to_string(track.number + 1) + ")" : " (song-wide)")
         << ": " << plural(track.measures.size(), "measure") << ", " << plural(track.written, "byte") << " at "
         << hex(track.offset, 6);
     if (track.hasend && track.endindex + 1u != track.measures.size())
@@ -52,14 +53,14 @@ void printtrack(std::ostream& out, const Track& track)
     out << "\n";
     for (std::size_t i = 0; i < track.measures.size(); ++i) {
         const Measure& m = track.measures[i];
-        const std::string place = "    t" + t + " m" + std::to_string(i);
+        const std::string place = "    s" + std::to_string(track.song) + " t" + t + " m" + std::to_string(i);
         out << "  measure " << i << "  " << metertext(m);
         if (m.index != i)
             out << "  (header says " << int(m.index) << ")";
         out << "\n";
         for (const Event& e : m.events) {
             std::string pos = e.fromearlier() ? "-" : std::to_string(e.position);
-            out << place << "  " << padleft(pos, 3) << "  " << describe(e) << "\n";
+            out << place << "  " << padleft(pos, 3) << "  " << describe(e, track.number) << "\n";
         }
     }
 }
@@ -71,10 +72,14 @@ void printtext(std::ostream& out, const Song& song, const std::string& filename)
     out << "song file " << filename << ": " << plural(song.size, "byte") << "\n";
     if (song.hastables)
         printsongs(out, song);
-    printsettings(out, song.settings);
-    for (const Track& track : song.tracks) {
-        if (!track.empty())
-            printtrack(out, track);
+    for (const SongSlot& slot : song.songs) {
+        if (!song.shown(slot.number))
+            continue;
+        printsettings(out, slot.number, slot.settings);
+        for (const Track& track : slot.tracks) {
+            if (!track.empty())
+                printtrack(out, track);
+        }
     }
     out << problemlines(song);
     if (song.valid())

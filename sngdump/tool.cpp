@@ -4,6 +4,7 @@
 #include "sngdump/output.h"
 #include "sngdump/song.h"
 
+#include "cmdline/options.h"
 #include "platform/fileio.h"
 
 #include <cerrno>
@@ -15,7 +16,11 @@ namespace sngdump {
 
 namespace {
 
-const char usage[] = "usage: sngdump [--json] file.sng\n";
+const char usage[] = "usage: sngdump [options] file.sng";
+const char title[] = "sngdump: shows what a KORG i3 song file holds and checks it";
+const char about[] = "Prints the songs, song 0's settings and every track measure by measure, then\n"
+                     "the file's problems. Tracks 0 to 15 hold MIDI channels 1 to 16, track 16 the\n"
+                     "song-wide events. Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
 
 } // namespace
 
@@ -23,7 +28,9 @@ int loadfile(const char* filename, std::size_t limit, std::vector<std::uint8_t>&
 {
     bytes.clear();
     errno = 0;
-    platform::FilePtr file = platform::openfile(filename, "rb");
+    const bool standardinput = platform::isstandardstream(filename);
+    platform::FilePtr opened = standardinput ? nullptr : platform::openfile(filename, "rb");
+    std::FILE* file = standardinput ? stdin : opened.get();
     if (!file) {
         reason = std::strerror(errno ? errno : ENOENT);
         return 0;
@@ -36,10 +43,10 @@ int loadfile(const char* filename, std::size_t limit, std::vector<std::uint8_t>&
         const std::size_t had = bytes.size();
         bytes.resize(had + want);
         errno = 0;
-        const std::size_t got = std::fread(bytes.data() + had, 1, want, file.get());
+        const std::size_t got = std::fread(bytes.data() + had, 1, want, file);
         bytes.resize(had + got);
         if (got < want) {
-            if (std::ferror(file.get())) {
+            if (std::ferror(file)) {
                 reason = std::strerror(errno ? errno : EIO);
                 return 0;
             }
@@ -51,32 +58,20 @@ int loadfile(const char* filename, std::size_t limit, std::vector<std::uint8_t>&
 
 int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
+    cmdline::Parser cli("sngdump", {usage}, title);
     bool json = false;
-    bool optionsdone = false;
-    const char* filename = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsdone && arg == "--") {
-            optionsdone = true;
-        } else if (!optionsdone && (arg == "-h" || arg == "--help")) {
-            out << usage;
-            return 0;
-        } else if (!optionsdone && arg == "--json") {
-            json = true;
-        } else if (!optionsdone && arg.size() > 1 && arg[0] == '-') {
-            err << "sngdump: unknown option " << arg << "\n" << usage;
-            return 2;
-        } else if (filename) {
-            err << "sngdump: one song file at a time\n" << usage;
-            return 2;
-        } else {
-            filename = argv[i];
-        }
-    }
-    if (!filename) {
-        err << usage;
+    cli.flag(0, "json", "print the song file as one JSON object", json);
+    cli.epilogue(about);
+    std::vector<std::string> files;
+    if (std::optional<int> status = cli.parse(argc, argv, files, out, err))
+        return *status;
+    if (files.empty()) {
+        err << usage << "\n";
         return 2;
     }
+    if (files.size() > 1)
+        return cli.usageerror(err, "one song file at a time");
+    const char* filename = files[0].c_str();
 
     std::vector<std::uint8_t> bytes;
     std::string reason;

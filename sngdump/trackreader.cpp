@@ -14,12 +14,10 @@ constexpr std::uint8_t endkind = 0x7;
 // stored, while the end record still counts them.
 constexpr std::size_t storedmeasures = 256;
 
-std::string trackname(int t) { return "track " + std::to_string(t); }
-
 void readheader(const std::uint8_t* b, std::size_t at, Track& track, Problems& problems)
 {
     const std::size_t expected = track.measures.size();
-    const std::string where = trackname(track.number) + ", measure header " + hexbytes(b, 4);
+    const std::string where = trackname(track) + ", measure header " + hexbytes(b, 4);
     if (expected >= storedmeasures)
         problems.add(at, where + " after measure 255 (later measures are not stored)");
     else if (std::size_t(b[0]) != expected)
@@ -43,7 +41,7 @@ void readheader(const std::uint8_t* b, std::size_t at, Track& track, Problems& p
 
 void readend(const std::uint8_t* b, std::size_t at, Track& track, Problems& problems)
 {
-    const std::string where = trackname(track.number) + ", end record " + hexbytes(b, 4);
+    const std::string where = trackname(track) + ", end record " + hexbytes(b, 4);
     track.hasend = true;
     track.endindex = static_cast<std::uint16_t>(b[2] | (b[3] & 0x03) << 8);
     if (b[0] != 0x80 || b[1] != 0x71)
@@ -67,17 +65,23 @@ void readpadding(const ByteView& file, Track& track, std::size_t end, Problems& 
     for (std::size_t at = end; at < track.offset + padded; ++at) {
         const std::uint8_t* b = file.at(at, 1);
         if (!b) {
-            problems.add(at, trackname(track.number) + ": the file ends in the padding after the end record");
+            problems.add(at, trackname(track) + ": the file ends in the padding after the end record");
             return;
         }
         if (*b != 0) {
-            problems.add(at, trackname(track.number) + ": padding byte " + hex(*b) + " after the end record (padding is 0x00)");
+            problems.add(at, trackname(track) + ": padding byte " + hex(*b) + " after the end record (padding is 0x00)");
             return;
         }
     }
 }
 
 } // namespace
+
+std::string trackname(const Track& track)
+{
+    const std::string name = "track " + std::to_string(track.number);
+    return track.song == 0 ? name : "song " + std::to_string(track.song) + ", " + name;
+}
 
 void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bounded, Problems& problems)
 {
@@ -91,11 +95,11 @@ void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bound
         const std::uint8_t kind = (b[1] & 0x80) ? 0x8 : b[1] >> 4;
         if (kind == headerkind) {
             readheader(b, at, track, problems);
-            where = trackname(track.number) + ", measure " + std::to_string(track.measures.size() - 1);
+            where = trackname(track) + ", measure " + std::to_string(track.measures.size() - 1);
         } else if (kind == endkind) {
             readend(b, at, track, problems);
         } else if (track.measures.empty()) {
-            problems.add(at, trackname(track.number) + ": event " + hexbytes(b, 4) + " before the first measure header");
+            problems.add(at, trackname(track) + ": event " + hexbytes(b, 4) + " before the first measure header");
         } else {
             track.measures.back().events.push_back(decodeevent(b, at, track.number, where, problems));
         }
@@ -104,7 +108,7 @@ void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bound
     track.written = at - track.offset;
     if (!track.hasend) {
         const bool fileend = !bounded || track.offset + track.space > file.size();
-        problems.add(at, trackname(track.number) + ": no end record before offset " + hex(limit, 6) +
+        problems.add(at, trackname(track) + ": no end record before offset " + hex(limit, 6) +
                              (fileend ? ", the end of the file" : ", where the address table ends the track"));
         return;
     }
@@ -114,7 +118,7 @@ void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bound
         // Where the track's bytes and the address table part, or the file's
         // end when it comes first.
         const std::size_t mismatch = std::min(track.offset + std::min(padded, track.space), file.size());
-        problems.add(mismatch, trackname(track.number) + " takes " + std::to_string(padded) +
+        problems.add(mismatch, trackname(track) + " takes " + std::to_string(padded) +
                                    " bytes with its padding, but the address table gives it " +
                                    std::to_string(track.space));
     }

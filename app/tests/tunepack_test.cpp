@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/fileio.h"
 #include "testsupport/process.h"
@@ -109,6 +117,230 @@ TEST(Tunepack, UsageWithFewerThanTwoArguments)
         EXPECT_TRUE(fs::is_empty(dir.path())) << "no file is touched";
     }
 }
+
+// -h/--help and --version end at once with status 0, whatever else is
+// given; an unknown option is named on standard error, then the usage.
+TEST(Tunepack, HelpVersionAndUnknownOptions)
+{
+    TempDir dir;
+    put(dir, "empty.mid", emptymidi());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string outstart; // standard output begins with it
+        std::string err;      // the whole of standard error
+    } cases[] = {
+        {"--help", {"--help"}, 0, usage + "\noptions:\n", ""},
+        {"-h", {"-h"}, 0, usage + "\noptions:\n", ""},
+        {"help before files", {"--help", "x.sng"}, 0, usage, ""},
+        {"help after files", {"empty.mid", "out.sng", "-h"}, 0, usage, ""},
+        {"--version", {"--version"}, 0, "tunepack " TUNEPACK_VERSION "\n", ""},
+        {"unknown long option", {"--yaml", "empty.mid", "out.sng"}, 2, "",
+         "tunepack: unknown option --yaml\nusage: tunepack file.mid file.sng\n"},
+        {"unknown short option", {"empty.mid", "-x", "out.sng"}, 2, "",
+         "tunepack: unknown option -x\nusage: tunepack file.mid file.sng\n"},
+        {"a value for a flag", {"--quiet=1", "empty.mid", "out.sng"}, 2, "",
+         "tunepack: option --quiet takes no value\nusage: tunepack file.mid file.sng\n"},
+        {"options but one file", {"-q", "empty.mid"}, 2, usage, ""},
+    };
+    for (const Case& c : cases) {
+        Ran r = tunepack(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out.rfind(c.outstart, 0), 0u) << c.what << ": " << r.out;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(listing(dir.path()), std::set<std::string>{"empty.mid"}) << c.what << ": no file is touched";
+    }
+    Ran help = tunepack(dir, {"--help"});
+    for (const char* option : {"\n  -q, --quiet ", "\n  -h, --help ", "\n      --version ", "\n  -- "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << " in\n" << help.out;
+    EXPECT_EQ(help.out.back(), '\n');
+}
+
+// -- ends the options, so files may begin with a dash; -q leaves out the
+// progress lines but not the warnings and errors.
+TEST(Tunepack, DashDashAndQuiet)
+{
+    TempDir dir;
+    put(dir, "-x.mid", twochannels());
+    Ran r = tunepack(dir, {"--", "-x.mid", "-x.sng"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    EXPECT_GT(get(dir, "-x.sng").size(), 3718u);
+
+    r = tunepack(dir, {"-q", "-x.mid", "quiet.sng"});
+    EXPECT_EQ(r.status, 2) << "-x.mid is an option before --";
+    r = tunepack(dir, {"-q", "--", "-x.mid", "quiet.sng"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(get(dir, "quiet.sng"), get(dir, "-x.sng"));
+
+    // Warnings and errors stay.
+    put(dir, "wrong.mid", testsupport::Smf(0, 96).track(testsupport::Track().end()).track(testsupport::Track().end()).bytes());
+    r = tunepack(dir, {"wrong.mid", "--quiet", "missing/out.sng"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "warning: wrong midi type\nerror: cannot write missing/out.sng: No such file or directory\n");
+}
+
+// "-" as the song file: the whole file on standard output, in one go, the
+// same bytes as a file; into a pipe too, where nothing can seek.
+TEST(Tunepack, SongFileOnStandardOutput)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    ASSERT_EQ(tunepack(dir, {"two.mid", "two.sng"}).status, 0);
+    const Bytes expected = get(dir, "two.sng");
+    for (bool pipe : {false, true}) {
+        testsupport::Run how;
+        how.outputpipe = pipe;
+        Ran r = tunepack(dir, {"-q", "two.mid", "-"}, how);
+        EXPECT_EQ(r.status, 0) << pipe << r.err;
+        EXPECT_EQ(r.err, "") << pipe;
+        EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), expected) << pipe;
+    }
+    // Progress lines stay on standard error.
+    testsupport::Run how;
+    how.outputpipe = true;
+    Ran r = tunepack(dir, {"two.mid", "-"}, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), expected);
+    EXPECT_EQ(r.err.rfind("load midi channel 16  \r", 0), 0u) << r.err;
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng"}));
+}
+
+// --name NAME names the song instead of the first track's name.
+TEST(Tunepack, NameOption)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string shown; // sngdump's line for song 0, or the usage error
+    } cases[] = {
+        {"the first track's name", {"two.mid", "out.sng"}, 0, "song 0: name \"Two\""},
+        {"a name of its own", {"--name=Ode to Joy", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
+        {"as the next argument", {"two.mid", "out.sng", "--name", "x"}, 0, "song 0: name \"x\""},
+        {"too long", {"--name=Ode to Joy!", "two.mid", "out.sng"}, 2,
+         "tunepack: option --name takes 1 to 10 characters of printable ASCII; Ode to Joy! has 11\n"},
+        {"empty", {"--name=", "two.mid", "out.sng"}, 2,
+         "tunepack: option --name takes 1 to 10 characters of printable ASCII, not an empty name\n"},
+        {"outside ASCII", {u8"--name=Für Elise", "two.mid", "out.sng"}, 2,
+         u8"tunepack: option --name takes 1 to 10 characters of printable ASCII, not Für Elise\n"},
+        {"missing", {"two.mid", "out.sng", "--name"}, 2, "tunepack: option --name needs a value\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir.path() / "out.sng");
+        Ran r = tunepack(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.err, c.shown + "usage: tunepack file.mid file.sng\n") << c.what;
+            EXPECT_FALSE(fs::exists(dir.path() / "out.sng")) << c.what;
+            continue;
+        }
+        Ran d = sngdump(dir, {"out.sng"});
+        EXPECT_EQ(d.status, 0) << c.what;
+        EXPECT_NE(d.out.find("\n" + c.shown + ", tempo"), std::string::npos) << c.what << "\n" << d.out;
+    }
+}
+
+#ifndef _WIN32
+// A FIFO as the song file: the reader at its other end receives the whole
+// file, the same bytes as a conversion into a file, and /dev/stdout into a
+// pipe likewise.
+TEST(Tunepack, FifoAndDevStdoutTargets)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    ASSERT_EQ(tunepack(dir, {"two.mid", "two.sng"}).status, 0);
+    const Bytes expected = get(dir, "two.sng");
+
+    const fs::path fifo = dir.path() / "song.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    Ran r = tunepack(dir, {"two.mid", "song.fifo"});
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes(received.begin(), received.end()), expected);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    testsupport::Run how;
+    how.outputpipe = true;
+    r = tunepack(dir, {"-q", "two.mid", "/dev/stdout"}, how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), expected);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng", "song.fifo"}));
+}
+
+// What a terminal shows after the run: carriage returns go back to the
+// start of the line, line feeds to a new one.
+std::vector<std::string> screen(const std::string& bytes)
+{
+    std::vector<std::string> lines{""};
+    std::size_t column = 0;
+    for (char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.push_back("");
+            column = 0;
+        } else {
+            std::string& line = lines.back();
+            if (column < line.size())
+                line[column] = c;
+            else
+                line += c;
+            ++column;
+        }
+    }
+    for (std::string& line : lines)
+        line.erase(line.find_last_not_of(' ') + 1);
+    return lines;
+}
+
+// On a terminal each progress line erases the one before it, and the last
+// one is gone when the program ends: only errors and warnings stay.
+TEST(Tunepack, ProgressOnATerminalLeavesNothing)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    put(dir, "wrong.mid", testsupport::Smf(0, 96).track(testsupport::Track().end()).track(testsupport::Track().end()).bytes());
+    testsupport::Run how;
+    how.errorterminal = true;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a conversion", {"two.mid", "two.sng"}, 0, {""}},
+        {"a warning", {"wrong.mid", "wrong.sng"}, 0, {"warning: wrong midi type", ""}},
+        {"an error after progress", {"two.mid", "missing/two.sng"}, 1,
+         {"error: cannot write missing/two.sng: No such file or directory", ""}},
+        {"quiet", {"-q", "two.mid", "two.sng"}, 0, {""}},
+    };
+    for (const Case& c : cases) {
+        Ran r = tunepack(dir, c.args, how);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(screen(r.err), c.shown) << c.what << ": " << r.err;
+        if (c.args[1] == "two.sng") {
+            EXPECT_NE(r.err.find("load midi channel 0  \r"), std::string::npos) << c.what;
+        }
+    }
+    // A line is erased with as many spaces as it had characters.
+    Ran r = tunepack(dir, {"two.mid", "two.sng"}, how);
+    EXPECT_NE(r.err.find("write track 16   \r                 \r"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - 19), "\r                 \r");
+}
+#endif
 
 TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
 {
@@ -277,8 +509,8 @@ TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
     EXPECT_EQ(d.status, 0) << d.out;
     EXPECT_EQ(d.out.find('\r'), std::string::npos);
     EXPECT_NE(d.out.find("\n        1       26               10   15 centre\n"), std::string::npos) << d.out;
-    EXPECT_NE(d.out.find("\n    t0 m0   10  note A#-1 (10) velocity 26 length 26\n"
-                         "    t0 m0   49  note D1 (26) velocity 10 length 13\n"),
+    EXPECT_NE(d.out.find("\n    s0 t0 m0   10  note A#-1 (10) velocity 26 length 26\n"
+                         "    s0 t0 m0   49  note D1 (26) velocity 10 length 13\n"),
               std::string::npos)
         << d.out;
     EXPECT_EQ(d.out.substr(d.out.size() - 7), "\nvalid\n");

@@ -102,7 +102,7 @@ inline std::string eventtext(const sngdump::Event& e)
 inline Lines measureevents(const sngdump::Song& song, int track, int measure)
 {
     Lines out;
-    for (const sngdump::Measure& m : song.tracks.at(track).measures)
+    for (const sngdump::Measure& m : song.songs[0].tracks.at(track).measures)
         if (m.index == measure)
             for (const sngdump::Event& e : m.events)
                 out.push_back(eventtext(e));
@@ -113,7 +113,7 @@ inline Lines measureevents(const sngdump::Song& song, int track, int measure)
 inline Lines trackevents(const sngdump::Song& song, int track)
 {
     Lines out;
-    for (const sngdump::Measure& m : song.tracks.at(track).measures)
+    for (const sngdump::Measure& m : song.songs[0].tracks.at(track).measures)
         for (const sngdump::Event& e : m.events)
             out.push_back("m" + std::to_string(m.index) + " " + eventtext(e));
     return out;
@@ -123,7 +123,7 @@ inline Lines trackevents(const sngdump::Song& song, int track)
 inline Lines meters(const sngdump::Song& song, int track)
 {
     Lines out;
-    for (const sngdump::Measure& m : song.tracks.at(track).measures)
+    for (const sngdump::Measure& m : song.songs[0].tracks.at(track).measures)
         out.push_back(sngdump::metertext(m));
     return out;
 }

@@ -28,7 +28,7 @@ TEST(EndToEnd, TempoAtTheVeryStartIsTheSongTempoLaterOnesAreEvents)
     music.noteon(0, 0, 60, 100).noteoff(96, 0, 60).end();
     Converted c = convert(format1(96, conductor, {music}));
     ASSERT_EQ(c.status, 0) << c.messages;
-    EXPECT_EQ(c.song.settings.tempo(), 150);
+    EXPECT_EQ(c.song.songs[0].settings.tempo(), 150);
     EXPECT_EQ(trackevents(c.song, 16), (Lines{"m0 @1 tempo 120 bpm", "m2 @0 tempo 240 bpm", "m3 @0 tempo 40 bpm"}));
     EXPECT_TRUE(c.song.valid());
 }
@@ -42,8 +42,8 @@ TEST(EndToEnd, TempoAtTheStartInAnotherTrackChunkCountsToo)
     Track music;
     music.tempo(0, 750000).noteon(0, 0, 60, 100).noteoff(96, 0, 60).end();
     Converted c = convert(format1(96, conductor, {music}));
-    EXPECT_EQ(c.song.settings.tempo(), 80);
-    EXPECT_TRUE(c.song.tracks[16].empty());
+    EXPECT_EQ(c.song.songs[0].settings.tempo(), 80);
+    EXPECT_TRUE(c.song.songs[0].tracks[16].empty());
 }
 
 // ---- Song-start values of the channels ---------------------------------------------------
@@ -67,12 +67,12 @@ TEST(EndToEnd, FirstProgramVolumeAndPanAtTheStartAreTheChannelsSettings)
     Converted c = convert(format1(96, conductor, {ch1, ch2, ch3}));
     ASSERT_EQ(c.status, 0) << c.messages;
 
-    const auto& channels = c.song.settings.channels;
+    const auto& channels = c.song.songs[0].settings.channels;
     EXPECT_EQ(channels[0].program, 5);
     EXPECT_EQ(channels[0].volume, 90);
     EXPECT_EQ(channels[0].pan, 30);
     EXPECT_EQ(trackevents(c.song, 0),
-              (Lines{"m0 @0 program 6", "m0 @96 control 7 (volume) value 80", "m0 @96 control 10 (pan) value 127"}));
+              (Lines{"m0 @0 program 6 (Harpsichord)", "m0 @96 control 7 (volume) value 80", "m0 @96 control 10 (pan) value 127"}));
 
     EXPECT_EQ(channels[1].volume, 100) << "a volume just after the start is no starting value";
     EXPECT_EQ(channels[1].pan, 15);
@@ -81,7 +81,7 @@ TEST(EndToEnd, FirstProgramVolumeAndPanAtTheStartAreTheChannelsSettings)
     EXPECT_EQ(channels[2].pan, 15);
     EXPECT_EQ(channels[3].pan, 1);
     EXPECT_EQ(channels[4].pan, 0);
-    EXPECT_TRUE(c.song.tracks[2].empty());
+    EXPECT_TRUE(c.song.songs[0].tracks[2].empty());
 }
 
 TEST(EndToEnd, BankSelectIsNeverAnEvent)
@@ -98,8 +98,8 @@ TEST(EndToEnd, BankSelectIsNeverAnEvent)
         .control(bar, 0, 0, 5)
         .end();
     Converted c = convert(format1(96, conductor, {music}));
-    EXPECT_EQ(c.song.settings.channels[0].program, 10);
-    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @96 program 11"}));
+    EXPECT_EQ(c.song.songs[0].settings.channels[0].program, 10);
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @96 program 11 (Vibraphone)"}));
 }
 
 TEST(EndToEnd, ChannelTenPlaysTheDrumKit)
@@ -110,7 +110,7 @@ TEST(EndToEnd, ChannelTenPlaysTheDrumKit)
     drums.program(0, 9, 0).noteon(0, 9, 36, 100).noteoff(48, 9, 36).program(144, 9, 33).noteon(0, 9, 38, 90).noteoff(
         48, 9, 38).end();
     Converted c = convert(format1(96, conductor, {drums}));
-    EXPECT_EQ(c.song.settings.channels[9].program, 128);
+    EXPECT_EQ(c.song.songs[0].settings.channels[9].program, 128);
     EXPECT_EQ(trackevents(c.song, 9), (Lines{"m0 @0 note C2 (36) velocity 100 length 48", "m0 @192 program 128 drum kit",
                                              "m0 @192 note D2 (38) velocity 90 length 48"}));
 }
@@ -156,7 +156,7 @@ TEST(EndToEnd, NotesEndingOnABarLineEndWithThePreviousMeasure)
                                           "m2 @300 note F4 (65) velocity 100 goes on",
                                           "m3 @- note F4 (65) velocity 100 from earlier measure, ends at 384",
                                       }));
-    EXPECT_EQ(c.song.tracks[0].measures.size(), 4u) << "no measure behind the last note's end";
+    EXPECT_EQ(c.song.songs[0].tracks[0].measures.size(), 4u) << "no measure behind the last note's end";
 }
 
 TEST(EndToEnd, NotesOverSeveralMeasures)
@@ -172,7 +172,7 @@ TEST(EndToEnd, NotesOverSeveralMeasures)
                                           "m3 @- note C4 (60) velocity 100 from earlier measure, goes on",
                                           "m4 @- note C4 (60) velocity 100 from earlier measure, ends at 96",
                                       }));
-    EXPECT_EQ(c.song.tracks[0].measures[0].events.size(), 0u);
+    EXPECT_EQ(c.song.songs[0].tracks[0].measures[0].events.size(), 0u);
 }
 
 TEST(EndToEnd, NotesNeverStoppedGoOnAndStopsWithoutAStartAreDropped)
@@ -241,9 +241,9 @@ TEST(EndToEnd, SongNameFromTheFirstChunksFirstNonEmptyTrackName)
     for (Case& c : cases) {
         Converted out = convert(format1(96, c.first, {c.second}));
         if (c.name.empty()) {
-            EXPECT_TRUE(out.song.settings.templatename) << c.what;
+            EXPECT_TRUE(out.song.songs[0].settings.templatename) << c.what;
         } else {
-            EXPECT_EQ(out.song.settings.name, c.name) << c.what;
+            EXPECT_EQ(out.song.songs[0].settings.name, c.name) << c.what;
         }
     }
 }
@@ -336,7 +336,7 @@ TEST(EndToEnd, OnlyTheChannelsInUseHaveAPass)
     silent.trackname(0, "Silence").end();
     Converted none = convert(Smf(0, 96).track(silent).bytes());
     EXPECT_EQ(passlines(none.messages), (Lines{"load midi channel 16  \r"}));
-    EXPECT_EQ(none.song.settings.name, "Silence");
+    EXPECT_EQ(none.song.songs[0].settings.name, "Silence");
 }
 
 TEST(EndToEnd, FormatZeroAndFormatTwo)
@@ -346,8 +346,8 @@ TEST(EndToEnd, FormatZeroAndFormatTwo)
     for (int format : {0, 2}) {
         Converted c = convert(Smf(format, 96).track(all).bytes());
         EXPECT_EQ(c.status, 0) << format;
-        EXPECT_EQ(c.song.settings.name, "Zero");
-        EXPECT_EQ(c.song.settings.channels[2].program, 7);
+        EXPECT_EQ(c.song.songs[0].settings.name, "Zero");
+        EXPECT_EQ(c.song.songs[0].settings.channels[2].program, 7);
         EXPECT_EQ(trackevents(c.song, 2), (Lines{"m0 @0 note C4 (60) velocity 100 length 288"}));
         EXPECT_EQ(meters(c.song, 2), (Lines{"3/4"}));
     }
@@ -403,7 +403,7 @@ TEST(EndToEnd, MeasuresPast32767AreDroppedNotWrapped)
         .end();
     Converted c = convert(format1(96, conductor, {music}));
     EXPECT_EQ(trackevents(c.song, 0), (Lines{"m3 @48 note C4 (60) velocity 100 length 48"})) << c.messages;
-    EXPECT_EQ(c.song.tracks[0].measures.size(), 4u);
+    EXPECT_EQ(c.song.songs[0].tracks[0].measures.size(), 4u);
     // The dropped note is not lost without a word.
     EXPECT_EQ(diagnostics(c.messages), "warning: song is longer than 256 measures; later measures are not stored\n");
     EXPECT_EQ(c.status, 0);
@@ -442,9 +442,9 @@ TEST(EndToEnd, DataBytesPast127AreTakenAs127)
         .event(0, {0xA0, 0x81, 0x82})
         .end();
     Converted c = convert(format1(96, conductor, {music}));
-    EXPECT_EQ(c.song.settings.channels[0].program, 127);
-    EXPECT_EQ(c.song.settings.channels[0].pan, 30);
-    EXPECT_EQ(c.song.settings.channels[0].volume, 127);
+    EXPECT_EQ(c.song.songs[0].settings.channels[0].program, 127);
+    EXPECT_EQ(c.song.songs[0].settings.channels[0].pan, 30);
+    EXPECT_EQ(c.song.songs[0].settings.channels[0].volume, 127);
     EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @10 control 7 (volume) value 127",
                                              "m0 @10 note G9 (127) velocity 100 length 10", "m0 @20 aftertouch 127",
                                              "m0 @20 poly aftertouch G9 (127) pressure 127"}));
@@ -470,10 +470,10 @@ TEST(EndToEnd, DamagedFileKeepsWhatWasReadBeforeTheDamage)
     EXPECT_EQ(diagnostics(c.messages), "error: unexpected end of file\n");
     EXPECT_EQ(passlines(c.messages),
               (Lines{"load midi channel 16  \r", "load midi channel 0  \r", "load midi channel 1  \r"}));
-    EXPECT_EQ(c.song.settings.name, "Damaged");
+    EXPECT_EQ(c.song.songs[0].settings.name, "Damaged");
     EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96",
                                              "m0 @192 note E4 (64) velocity 100 goes on"}));
-    EXPECT_EQ(trackevents(c.song, 1), (Lines{"m0 @96 note D4 (62) velocity 100 length 96", "m0 @288 program 7"}));
+    EXPECT_EQ(trackevents(c.song, 1), (Lines{"m0 @96 note D4 (62) velocity 100 length 96", "m0 @288 program 7 (Clavi)"}));
     EXPECT_TRUE(c.song.valid());
 }
 

@@ -20,9 +20,9 @@ TEST(Example, ConvertsToTheTune)
               (Lines{"load midi channel 16  \r", "load midi channel 0  \r", "load midi channel 1  \r",
                      "load midi channel 9  \r"}));
 
-    EXPECT_EQ(c.song.settings.name, "Ode to Joy");
-    EXPECT_EQ(c.song.settings.tempo(), 120);
-    const auto& channels = c.song.settings.channels;
+    EXPECT_EQ(c.song.songs[0].settings.name, "Ode to Joy");
+    EXPECT_EQ(c.song.songs[0].settings.tempo(), 120);
+    const auto& channels = c.song.songs[0].settings.channels;
     EXPECT_EQ(channels[0].program, 73); // flute
     EXPECT_EQ(channels[0].volume, 100);
     EXPECT_EQ(channels[0].pan, 15);
@@ -41,7 +41,7 @@ TEST(Example, ConvertsToTheTune)
                            "@0 note E4 (64)", "@144 note D4 (62)", "@192 note D4 (62)"}));
     for (int track : {0, 1, 9}) {
         EXPECT_EQ(meters(c.song, track), Lines(8, "4/4")) << track;
-        EXPECT_EQ(c.song.tracks[track].measures.size(), 8u) << track;
+        EXPECT_EQ(c.song.songs[0].tracks[track].measures.size(), 8u) << track;
     }
     EXPECT_EQ(measureevents(c.song, 1, 0),
               (Lines{"@0 note C3 (48) velocity 88 length 180", "@192 note G3 (55) velocity 88 length 180"}));

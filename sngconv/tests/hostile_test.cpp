@@ -125,7 +125,7 @@ TEST(Hostile, TimesNearTheEndsOf32Bits)
     far.noteon(0x80000064u - time, 0, 62, 100).noteoff(48, 0, 62).end();
     Converted f = soundly(format1(32767, Track().end(), {far}), "time past 2^31");
     EXPECT_EQ(trackevents(f.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 0"}));
-    EXPECT_EQ(f.song.tracks[0].endindex, 16384 & 0x3FF);
+    EXPECT_EQ(f.song.songs[0].tracks[0].endindex, 16384 & 0x3FF);
     EXPECT_EQ(diagnostics(f.messages), "warning: song is longer than 256 measures; later measures are not stored\n");
 }
 

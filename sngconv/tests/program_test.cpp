@@ -40,7 +40,7 @@ TEST(Program, ConvertsAndReportsItsPasses)
     EXPECT_EQ(r.err, "load midi channel 16  \rload midi channel 0  \rload midi channel 9  \r" + writelines(16));
     sngdump::Song song = sngdump::readsong(TempDir::read(dir.file("out.sng")));
     EXPECT_TRUE(song.valid());
-    EXPECT_EQ(song.settings.name, "Two");
+    EXPECT_EQ(song.songs[0].settings.name, "Two");
 }
 
 TEST(Program, RefusesWhatItCannotConvert)

@@ -105,7 +105,7 @@ TEST(Refusal, NotRefused)
     EXPECT_EQ(none.status, 0) << none.messages;
     ASSERT_TRUE(none.written);
     EXPECT_TRUE(none.song.valid());
-    for (const auto& track : none.song.tracks)
+    for (const auto& track : none.song.songs[0].tracks)
         EXPECT_TRUE(track.empty());
     EXPECT_EQ(diagnostics(none.messages), "");
 

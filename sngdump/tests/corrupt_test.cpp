@@ -85,12 +85,13 @@ const Case cases[] = {
     {"extra table count", put(2976 + 2 * 99 + 1, 1), 2976 + 199, "extra table"},
     {"first address", [](Bytes& b) { setword(b, addr, 0x122C); }, addr, "entry 0 (song 0, track 0) is 0x122C, not 0x122D"},
     {"addresses out of order", [](Bytes& b) { setword(b, addr + 2 * 5, 0x122D); }, addr + 10, "entry 5 (song 0, track 5) is 0x122D, before entry 4 (0x1230)"},
-    {"song 1 has a track", [](Bytes& b) { setword(b, addr + 2 * 20, getword(b, addr + 2 * 20) + 1); }, addr + 40, "entry 20 (song 1, track 3) is 0x1233, not 0x1232 like entry 17: songs 1 to 9 have no tracks"},
-    {"song 9's end", [](Bytes& b) { setword(b, addr + 2 * 170, 0x1300); }, addr + 340, "entry 170 (end of song 9)"},
+    {"song 1's track 3 out of order", [](Bytes& b) { setword(b, addr + 2 * 20, getword(b, addr + 2 * 20) + 1); }, addr + 42, "entry 21 (song 1, track 4) is 0x1232, before entry 20 (0x1233)"},
+    {"song 1's track 2 past the file", [](Bytes& b) { setword(b, addr + 2 * 20, getword(b, addr + 2 * 20) + 1); }, fileend, "song 1, track 2 begins at offset 0x000ED6, past the end of the file"},
+    {"song 9's end", [](Bytes& b) { setword(b, addr + 2 * 170, 0x1300); }, addr + 342, "entry 171 (end of extra buffer 0) is 0x1232, not 0x1300 like entry 170: the extra buffers are empty"},
     {"an extra buffer", [](Bytes& b) { setword(b, addr + 2 * 200, 0x1300); setword(b, addr + 2 * 201, 0x1300); }, addr + 400, "entry 200 (end of extra buffer 29) is 0x1300, not 0x1232 like entry 170: the extra buffers are empty (1 more entries differ)"},
     // Length
-    {"file cut short", [](Bytes& b) { b.resize(b.size() - 16); }, fileend - 16, "file ends at offset 0x000EC6, but the address table ends song 0's tracks at 0x000ED6"},
-    {"file goes on", [](Bytes& b) { b.resize(b.size() + 5, 0); }, fileend, "5 bytes after the end of song 0's tracks"},
+    {"file cut short", [](Bytes& b) { b.resize(b.size() - 16); }, fileend - 16, "file ends at offset 0x000EC6, but the address table ends the songs' tracks at 0x000ED6"},
+    {"file goes on", [](Bytes& b) { b.resize(b.size() + 5, 0); }, fileend, "5 bytes after the end of the songs' tracks"},
     {"file ends in a track's padding", [](Bytes& b) { b.resize(t0 + 42); }, t0 + 42, "track 0: the file ends in the padding after the end record"},
     {"file ends in a track", [](Bytes& b) { b.resize(t9 + 4); }, t9 + 4, "track 9: no end record before offset 0x000EBA, the end of the file"},
     {"track past the end of the file", [](Bytes& b) { b.resize(t9 + 4); }, t9 + 4, "track 16 begins at offset 0x000EC6, past the end of the file"},
@@ -185,12 +186,12 @@ TEST(SngdumpCheck, DecodesWhatItCanOfADamagedFile)
     file[t0 + 5] = 0x00;
     sngdump::Song song = sngdump::readsong(file);
     EXPECT_EQ(song.problems.size(), 2u) << sngdump::problemlines(song);
-    ASSERT_EQ(song.tracks[0].measures.size(), 2u);
-    EXPECT_EQ(song.tracks[0].measures[1].index, 7);
-    EXPECT_EQ(song.tracks[0].measures[1].events.size(), 4u);
-    EXPECT_EQ(song.tracks[0].measures[0].events[0].kind, sngdump::EventKind::unknown);
-    EXPECT_EQ(song.tracks[16].measures.size(), 2u);
-    EXPECT_EQ(song.settings.name, "DEMO");
+    ASSERT_EQ(song.songs[0].tracks[0].measures.size(), 2u);
+    EXPECT_EQ(song.songs[0].tracks[0].measures[1].index, 7);
+    EXPECT_EQ(song.songs[0].tracks[0].measures[1].events.size(), 4u);
+    EXPECT_EQ(song.songs[0].tracks[0].measures[0].events[0].kind, sngdump::EventKind::unknown);
+    EXPECT_EQ(song.songs[0].tracks[16].measures.size(), 2u);
+    EXPECT_EQ(song.songs[0].settings.name, "DEMO");
 }
 
 TEST(SngdumpCheck, ProblemsAreCountedPastTheLimit)

@@ -66,14 +66,14 @@ TEST(SngdumpOutput, Text)
         "       16        0              100   15 centre\n"
         "track 0 (channel 1): 2 measures, 24 bytes at 0x000E86\n"
         "  measure 0  4/4\n"
-        "    t0 m0    0  note C4 (60) velocity 100 length 96\n"
-        "    t0 m0    5  control 10 (pan) value 64\n"
+        "    s0 t0 m0    0  note C4 (60) velocity 100 length 96\n"
+        "    s0 t0 m0    5  control 10 (pan) value 64\n"
         "  measure 1  6/8\n"
-        "    t0 m1    -  note C4 (60) velocity 100 from earlier measure, ends at 20\n"
+        "    s0 t0 m1    -  note C4 (60) velocity 100 from earlier measure, ends at 20\n"
         "track 16 (song-wide): 2 measures, 16 bytes at 0x000EA6\n"
         "  measure 0  4/4\n"
         "  measure 1  4/4\n"
-        "    t16 m1  192  tempo 150 bpm\n"
+        "    s0 t16 m1  192  tempo 150 bpm\n"
         "valid\n";
     EXPECT_EQ(text(smallsong().bytes()), expected);
 }
@@ -92,6 +92,23 @@ TEST(SngdumpOutput, TextOfAnInvalidFile)
         << out;
 }
 
+TEST(SngdumpOutput, TextNamesProgramsAndDrums)
+{
+    SongFile f;
+    f.track(1, Track{{measure({program(0, 32), note(0, 36, 100, 96)})}});
+    f.track(9, Track{{measure({drumkit(0), note(0, 36, 110, 24), note(192, 38, 100, 24)})}});
+    const std::string out = text(f.bytes());
+    EXPECT_NE(out.find("\n    s0 t1 m0    0  program 32 (Acoustic Bass)\n"
+                       "    s0 t1 m0    0  note C2 (36) velocity 100 length 96\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n    s0 t9 m0    0  program 128 drum kit\n"
+                       "    s0 t9 m0    0  note C2 (36) Bass Drum 1 velocity 110 length 24\n"
+                       "    s0 t9 m0  192  note D2 (38) Acoustic Snare velocity 100 length 24\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST(SngdumpOutput, NamesWithOddBytes)
 {
     Bytes file = SongFile().name("CAF\xE9 \"X\"\\").bytes();
@@ -104,7 +121,8 @@ TEST(SngdumpOutput, NamesWithOddBytes)
 TEST(SngdumpOutput, JsonFields)
 {
     SongFile f = smallsong();
-    f.track(9, Track{{measure({drumkit(0), pitch(1, 8192 + 100), aftertouch(2, 30), polyaftertouch(3, 62, 40), program(4, 7)})}});
+    f.track(9, Track{{measure({drumkit(0), pitch(1, 8192 + 100), aftertouch(2, 30), polyaftertouch(3, 62, 40), program(4, 7),
+                              note(5, 36, 110, 24), note(6, 30, 100, 24)})}});
     Json j = json(f.bytes());
     EXPECT_EQ(j.order, (std::vector<std::string>{"file", "size", "valid", "songs", "song0", "tracks", "problems"}));
     EXPECT_EQ(j["file"].s, "my.sng");
@@ -156,6 +174,9 @@ TEST(SngdumpOutput, JsonFields)
         {tracks[9]["measures"][0]["events"][1], {"bend"}},
         {tracks[9]["measures"][0]["events"][2], {"pressure"}},
         {tracks[9]["measures"][0]["events"][3], {"key", "keyname", "pressure"}},
+        {tracks[9]["measures"][0]["events"][4], {"program", "bank", "drumkit", "name"}},
+        {tracks[9]["measures"][0]["events"][5], {"key", "keyname", "drumname", "velocity", "length", "fromearlier", "goeson"}},
+        {tracks[9]["measures"][0]["events"][6], {"key", "keyname", "velocity", "length", "fromearlier", "goeson"}},
     };
     for (const Kind& k : kinds) {
         std::vector<std::string> expected{"offset", "pos", "kind", "bytes"};
@@ -174,6 +195,8 @@ TEST(SngdumpOutput, JsonFields)
     EXPECT_EQ(tracks[16]["measures"][1]["events"][0]["bpm"].n, 150);
     EXPECT_EQ(tracks[9]["measures"][0]["events"][1]["bend"].n, 100);
     EXPECT_EQ(tracks[9]["measures"][0]["events"][4]["drumkit"].type, Json::boolean);
+    EXPECT_EQ(tracks[9]["measures"][0]["events"][4]["name"].s, "Clavi");
+    EXPECT_EQ(tracks[9]["measures"][0]["events"][5]["drumname"].s, "Bass Drum 1");
     EXPECT_EQ(j["problems"].items.size(), 0u);
 }
 

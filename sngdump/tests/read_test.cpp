@@ -22,15 +22,15 @@ TEST(SngdumpRead, EmptySongIsTheSmallestValidFile)
         EXPECT_FALSE(song.hasdata[s]) << s;
     for (auto a : song.addresses)
         EXPECT_EQ(a, 0x122D);
-    EXPECT_EQ(song.settings.tempo(), 120);
-    EXPECT_TRUE(song.settings.templatename);
-    EXPECT_EQ(song.settings.name, "NEW SONG  ");
+    EXPECT_EQ(song.songs[0].settings.tempo(), 120);
+    EXPECT_TRUE(song.songs[0].settings.templatename);
+    EXPECT_EQ(song.songs[0].settings.name, "NEW SONG  ");
     for (int c = 0; c < 16; ++c) {
-        EXPECT_EQ(song.settings.channels[c].program, c == 9 ? 128 : 0);
-        EXPECT_EQ(song.settings.channels[c].volume, 100);
-        EXPECT_EQ(song.settings.channels[c].pan, 15);
+        EXPECT_EQ(song.songs[0].settings.channels[c].program, c == 9 ? 128 : 0);
+        EXPECT_EQ(song.songs[0].settings.channels[c].volume, 100);
+        EXPECT_EQ(song.songs[0].settings.channels[c].pan, 15);
     }
-    for (const auto& t : song.tracks)
+    for (const auto& t : song.songs[0].tracks)
         EXPECT_TRUE(t.empty());
 }
 
@@ -59,15 +59,15 @@ TEST(SngdumpRead, SongSettings)
         f.name(c.name).tempo(240).channel(3, 41, 127, 0).channel(9, 5, 90, 30);
         sngdump::Song song = sngdump::readsong(f.bytes());
         EXPECT_TRUE(song.valid()) << sngdump::problemlines(song);
-        EXPECT_EQ(song.settings.name, c.expected);
-        EXPECT_EQ(song.settings.templatename, c.templatename);
-        EXPECT_EQ(song.settings.tempo(), 240);
-        EXPECT_EQ(song.settings.tempobyte, 210);
-        EXPECT_EQ(song.settings.channels[3].program, 41);
-        EXPECT_EQ(song.settings.channels[3].volume, 127);
-        EXPECT_EQ(song.settings.channels[3].pan, 0);
-        EXPECT_EQ(song.settings.channels[9].program, 128); // the drum channel always
-        EXPECT_EQ(song.settings.channels[9].pan, 30);
+        EXPECT_EQ(song.songs[0].settings.name, c.expected);
+        EXPECT_EQ(song.songs[0].settings.templatename, c.templatename);
+        EXPECT_EQ(song.songs[0].settings.tempo(), 240);
+        EXPECT_EQ(song.songs[0].settings.tempobyte, 210);
+        EXPECT_EQ(song.songs[0].settings.channels[3].program, 41);
+        EXPECT_EQ(song.songs[0].settings.channels[3].volume, 127);
+        EXPECT_EQ(song.songs[0].settings.channels[3].pan, 0);
+        EXPECT_EQ(song.songs[0].settings.channels[9].program, 128); // the drum channel always
+        EXPECT_EQ(song.songs[0].settings.channels[9].pan, 30);
     }
 }
 
@@ -93,7 +93,9 @@ TEST(SngdumpRead, WorkedEventBytes)
         {pitch(5, 0), false, "5: pitch bend -8192"},
         {pitch(5, 16383), false, "5: pitch bend +8191"},
         {aftertouch(100, 64), false, "100: aftertouch 64"},
-        {program(256, 127), false, "256: program 127"},
+        {program(256, 127), false, "256: program 127 (Gunshot)"},
+        {program(0, 32), false, "0: program 32 (Acoustic Bass)"},
+        {program(0, 0), false, "0: program 0 (Acoustic Grand Piano)"},
         {control(1, 7, 100), false, "1: control 7 (volume) value 100"},
         {control(1, 10, 127), false, "1: control 10 (pan) value 127"},
         {control(1, 64, 127), false, "1: control 64 (sustain) value 127"},
@@ -107,8 +109,34 @@ TEST(SngdumpRead, WorkedEventBytes)
         int t = c.songwide ? 16 : 0;
         sngdump::Song song = sngdump::readsong(SongFile().track(t, Track{{measure({c.bytes})}}).bytes());
         EXPECT_TRUE(song.valid()) << c.line << "\n" << sngdump::problemlines(song);
-        ASSERT_EQ(song.tracks[t].measures.size(), 1u);
-        EXPECT_EQ(sngdump::eventlines(song.tracks[t].measures[0]), Lines{c.line});
+        ASSERT_EQ(song.songs[0].tracks[t].measures.size(), 1u);
+        EXPECT_EQ(sngdump::eventlines(song.songs[0].tracks[t].measures[0]), Lines{c.line});
+    }
+}
+
+TEST(SngdumpRead, DrumTrackNotesNameTheirDrum)
+{
+    struct Case {
+        const char* what;
+        int track;
+        Ev bytes;
+        const char* line;
+    } cases[] = {
+        {"bass drum", 9, note(0, 36, 110, 24), "0: note C2 (36) Bass Drum 1 velocity 110 length 24"},
+        {"first of the map", 9, note(0, 35, 100, 24), "0: note B1 (35) Acoustic Bass Drum velocity 100 length 24"},
+        {"last of the map", 9, note(0, 81, 100, 24), "0: note A5 (81) Open Triangle velocity 100 length 24"},
+        {"below the map", 9, note(0, 34, 100, 24), "0: note A#1 (34) velocity 100 length 24"},
+        {"above the map", 9, note(0, 82, 100, 24), "0: note A#5 (82) velocity 100 length 24"},
+        {"goes on", 9, notegoeson(288, 49, 90), "288: note C#3 (49) Crash Cymbal 1 velocity 90 goes on"},
+        {"the same key off the drum track", 0, note(0, 36, 110, 24), "0: note C2 (36) velocity 110 length 24"},
+        {"the same key on channel 11", 10, note(0, 36, 110, 24), "0: note C2 (36) velocity 110 length 24"},
+        {"drum kit", 9, drumkit(0), "0: program 128 drum kit"},
+    };
+    for (const Case& c : cases) {
+        sngdump::Song song = sngdump::readsong(SongFile().track(c.track, Track{{measure({c.bytes})}}).bytes());
+        EXPECT_TRUE(song.valid()) << c.what << "\n" << sngdump::problemlines(song);
+        ASSERT_EQ(song.songs[0].tracks[c.track].measures.size(), 1u) << c.what;
+        EXPECT_EQ(sngdump::eventlines(song.songs[0].tracks[c.track].measures[0], c.track), Lines{c.line}) << c.what;
     }
 }
 
@@ -119,7 +147,7 @@ TEST(SngdumpRead, EventFieldsAndOffsets)
     Bytes file = f.bytes();
     sngdump::Song song = sngdump::readsong(file);
     ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
-    const sngdump::Track& t = song.tracks[2];
+    const sngdump::Track& t = song.songs[0].tracks[2];
     EXPECT_EQ(t.offset, sngdump::trackdataoffset);
     EXPECT_EQ(t.written, 24u); // two headers, three events, the end record
     EXPECT_EQ(t.space, 32u);
@@ -148,7 +176,7 @@ TEST(SngdumpRead, EventFieldsAndOffsets)
     for (int s = 1; s < 10; ++s)
         EXPECT_FALSE(song.hasdata[s]);
     for (int k : {0, 1, 2, 16})
-        EXPECT_TRUE(song.tracks[k].empty() == (k != 2)) << k;
+        EXPECT_TRUE(song.songs[0].tracks[k].empty() == (k != 2)) << k;
 }
 
 TEST(SngdumpRead, MeterCodes)
@@ -165,7 +193,7 @@ TEST(SngdumpRead, MeterCodes)
     for (const Case& c : cases) {
         sngdump::Song song = sngdump::readsong(SongFile().track(5, Track{{measure({}, c.code)}}).bytes());
         EXPECT_TRUE(song.valid()) << c.text << "\n" << sngdump::problemlines(song);
-        const sngdump::Measure& m = song.tracks[5].measures.at(0);
+        const sngdump::Measure& m = song.songs[0].tracks[5].measures.at(0);
         EXPECT_EQ(m.numerator(), c.numerator);
         EXPECT_EQ(m.denominator(), c.denominator);
         EXPECT_EQ(sngdump::metertext(m), c.text);
@@ -189,9 +217,9 @@ TEST(SngdumpRead, TrackLengthsAndPadding)
         std::size_t written, space;
     } expected[] = {{0, 8, 16}, {1, 16, 16}, {2, 0, 0}, {3, 20, 32}, {16, 32, 32}};
     for (const Expect& e : expected) {
-        EXPECT_EQ(song.tracks[e.track].written, e.written) << e.track;
-        EXPECT_EQ(song.tracks[e.track].space, e.space) << e.track;
-        EXPECT_EQ(song.tracks[e.track].offset, f.trackoffset(e.track)) << e.track;
+        EXPECT_EQ(song.songs[0].tracks[e.track].written, e.written) << e.track;
+        EXPECT_EQ(song.songs[0].tracks[e.track].space, e.space) << e.track;
+        EXPECT_EQ(song.songs[0].tracks[e.track].offset, f.trackoffset(e.track)) << e.track;
     }
     EXPECT_EQ(file.size(), 3718u + 16 + 16 + 32 + 32);
     EXPECT_EQ(song.addresses[17], 0x122D + 6);
@@ -207,10 +235,10 @@ TEST(SngdumpRead, MeasuresAbove255AreNotStoredButCounted)
         t.measures[255].events.push_back(note(0, 60, 100, 96));
         sngdump::Song song = sngdump::readsong(SongFile().track(4, t).bytes());
         EXPECT_TRUE(song.valid()) << count << "\n" << sngdump::problemlines(song);
-        EXPECT_EQ(song.tracks[4].measures.size(), 256u);
-        EXPECT_EQ(song.tracks[4].endindex, (count - 1) % 1024);
-        EXPECT_EQ(song.tracks[4].measures[255].index, 255);
-        EXPECT_EQ(song.tracks[4].measures[255].events.size(), 1u);
+        EXPECT_EQ(song.songs[0].tracks[4].measures.size(), 256u);
+        EXPECT_EQ(song.songs[0].tracks[4].endindex, (count - 1) % 1024);
+        EXPECT_EQ(song.songs[0].tracks[4].measures[255].index, 255);
+        EXPECT_EQ(song.songs[0].tracks[4].measures[255].events.size(), 1u);
     }
 }
 
@@ -223,10 +251,10 @@ TEST(SngdumpRead, ATrackOfMoreThan32768Bytes)
     Bytes file = SongFile().track(0, t).track(1, emptymeasures(1)).bytes();
     sngdump::Song song = sngdump::readsong(file);
     ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
-    EXPECT_EQ(song.tracks[0].written, 4u * 9000 + 16);
-    EXPECT_EQ(song.tracks[0].measures[1].events.size(), 9000u);
-    EXPECT_EQ(song.tracks[0].measures[1].events[8999].bend(), 8999 - 8192);
-    EXPECT_EQ(song.tracks[1].offset, 3718u + 36016);
+    EXPECT_EQ(song.songs[0].tracks[0].written, 4u * 9000 + 16);
+    EXPECT_EQ(song.songs[0].tracks[0].measures[1].events.size(), 9000u);
+    EXPECT_EQ(song.songs[0].tracks[0].measures[1].events[8999].bend(), 8999 - 8192);
+    EXPECT_EQ(song.songs[0].tracks[1].offset, 3718u + 36016);
 }
 
 TEST(SngdumpRead, NotesOverBarLines)
@@ -238,7 +266,7 @@ TEST(SngdumpRead, NotesOverBarLines)
     t.measures[4].events = {raw(0xFE, 0xE5, 0x60, 0x78)};
     sngdump::Song song = sngdump::readsong(SongFile().track(0, t).bytes());
     ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
-    const auto& m = song.tracks[0].measures;
+    const auto& m = song.songs[0].tracks[0].measures;
     EXPECT_EQ(sngdump::eventlines(m[2]), Lines{"288: note C4 (60) velocity 100 goes on"});
     EXPECT_EQ(sngdump::eventlines(m[3]), Lines{"510: note C4 (60) velocity 100 from earlier measure, goes on"});
     EXPECT_EQ(sngdump::eventlines(m[4]), Lines{"510: note C4 (60) velocity 100 from earlier measure, ends at 96"});

@@ -40,7 +40,7 @@ void readall(const Bytes& file, const std::string& what)
     ASSERT_TRUE(JsonParser(json.str()).parse(parsed)) << what;
     for (const auto& p : song.problems)
         ASSERT_LE(p.offset, file.size()) << what << ": " << p.message;
-    for (const auto& t : song.tracks)
+    for (const auto& t : song.songs[0].tracks)
         for (const auto& m : t.measures)
             for (const auto& e : m.events)
                 ASSERT_LE(e.offset + 4, file.size()) << what;
@@ -132,7 +132,7 @@ TEST(SngdumpRobust, LargestAndLongerFiles)
         file[addressesat + 2 * k + 1] = 0xFF;
     }
     sngdump::Song song = sngdump::readsong(file);
-    EXPECT_EQ(song.tracks[0].space, sngdump::maxfilesize - 3718);
+    EXPECT_EQ(song.songs[0].tracks[0].space, sngdump::maxfilesize - 3718);
     EXPECT_EQ(song.problems.size(), 1001u);
     file.push_back(0);
     song = sngdump::readsong(file);

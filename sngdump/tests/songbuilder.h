@@ -152,67 +152,66 @@ inline Bytes templaterecord()
     return record;
 }
 
+// Songs 1 to 9 hold the template record and no tracks unless song() puts a
+// song there.
 class SongFile {
 public:
     SongFile()
     {
         for (int c = 0; c < 16; ++c)
-            channels_[c] = {c == 9 ? 128 : 0, 100, 15};
+            songs_[0].channels[c] = {c == 9 ? 128 : 0, 100, 15};
+        songs_[0].written = true;
     }
 
-    SongFile& tempo(int bpm) { tempo_ = bpm; return *this; }
-    SongFile& name(const std::string& n) { name_ = n; return *this; }
+    SongFile& tempo(int bpm) { songs_[0].tempo = bpm; return *this; }
+    SongFile& name(const std::string& n) { songs_[0].name = n; return *this; }
     SongFile& channel(int c, int program, int volume, int pan)
     {
-        channels_[c] = {c == 9 ? 128 : program, volume, pan};
+        songs_[0].channels[c] = {c == 9 ? 128 : program, volume, pan};
         return *this;
     }
-    SongFile& track(int t, const Track& track) { tracks_[t] = track; return *this; }
+    SongFile& track(int t, const Track& track) { songs_[0].tracks[t] = track; return *this; }
+    // Puts song 0 of `other` (its record and tracks) into song s (1 to 9).
+    SongFile& song(int s, const SongFile& other)
+    {
+        songs_[s] = other.songs_[0];
+        return *this;
+    }
 
-    // Where track t's bytes begin in the file.
-    std::size_t trackoffset(int t) const
+    // Where track t of song s begins in the file.
+    std::size_t trackoffset(int t, int s = 0) const
     {
         std::size_t at = tracksat;
-        for (int k = 0; k < t; ++k)
-            at += padded(tracks_[k].bytes().size());
+        for (int k = 0; k < 17 * s + t; ++k)
+            at += padded(songs_[k / 17].tracks[k % 17].bytes().size());
         return at;
     }
     static std::size_t padded(std::size_t n) { return (n + 15) / 16 * 16; }
+    // Where the record of song s begins.
+    static std::size_t recordoffset(int s) { return recordsat + recordlength * s; }
 
     Bytes bytes() const
     {
         Bytes out = hexbytes("4B 4F 52 47 39 01 01 00 00 00 00 00 00 00 00 00");
-        Bytes record = templaterecord();
-        Bytes song0 = record;
-        song0[0x31] = static_cast<std::uint8_t>(tempo_ - 30);
-        if (!name_.empty()) {
-            for (std::size_t i = 0; i < 10; ++i)
-                song0[0x35 + i] = i < name_.size() ? static_cast<std::uint8_t>(name_[i]) : 0;
-        }
-        for (int c = 0; c < 16; ++c) {
-            Bytes ch = hexbytes("00 00 00 00 00 22 7F 00 7F 01 BF 00");
-            ch[0] = std::uint8_t(channels_[c][0]);
-            ch[1] = std::uint8_t(channels_[c][1]);
-            ch[4] = std::uint8_t(channels_[c][2]);
-            ch[11] = std::uint8_t(c);
-            std::copy(ch.begin(), ch.end(), song0.begin() + 0x5D + 12 * c);
-        }
-        out.insert(out.end(), song0.begin(), song0.end());
-        for (int s = 1; s < 10; ++s)
+        for (const Part& p : songs_) {
+            Bytes record = p.record();
             out.insert(out.end(), record.begin(), record.end());
+        }
         for (int k = 0; k < 100; ++k) {
             out.push_back(0x13);
             out.push_back(0x00);
         }
-        // Address table: track starts in 16-byte units, then songs 1 to 9
-        // and the extra buffers, all empty, at the end of song 0.
+        // Address table: track starts in 16-byte units, song after song,
+        // then the extra buffers, all empty, at the end of song 9.
         Bytes data;
         std::vector<int> addresses{firstaddress};
-        for (const Track& t : tracks_) {
-            Bytes b = t.bytes();
-            b.resize(padded(b.size()), 0x00);
-            data.insert(data.end(), b.begin(), b.end());
-            addresses.push_back(addresses.back() + int(b.size() / 16));
+        for (const Part& p : songs_) {
+            for (const Track& t : p.tracks) {
+                Bytes b = t.bytes();
+                b.resize(padded(b.size()), 0x00);
+                data.insert(data.end(), b.begin(), b.end());
+                addresses.push_back(addresses.back() + int(b.size() / 16));
+            }
         }
         while (addresses.size() < 271)
             addresses.push_back(addresses.back());
@@ -225,10 +224,35 @@ public:
     }
 
 private:
-    int tempo_ = 120;
-    std::string name_;
-    std::array<std::array<int, 3>, 16> channels_{};
-    std::array<Track, 17> tracks_{};
+    struct Part {
+        bool written = false; // else the template record
+        int tempo = 120;
+        std::string name;
+        std::array<std::array<int, 3>, 16> channels{};
+        std::array<Track, 17> tracks{};
+
+        Bytes record() const
+        {
+            Bytes rec = templaterecord();
+            if (!written)
+                return rec;
+            rec[0x31] = static_cast<std::uint8_t>(tempo - 30);
+            if (!name.empty()) {
+                for (std::size_t i = 0; i < 10; ++i)
+                    rec[0x35 + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0;
+            }
+            for (int c = 0; c < 16; ++c) {
+                Bytes ch = hexbytes("00 00 00 00 00 22 7F 00 7F 01 BF 00");
+                ch[0] = std::uint8_t(channels[c][0]);
+                ch[1] = std::uint8_t(channels[c][1]);
+                ch[4] = std::uint8_t(channels[c][2]);
+                ch[11] = std::uint8_t(c);
+                std::copy(ch.begin(), ch.end(), rec.begin() + 0x5D + 12 * c);
+            }
+            return rec;
+        }
+    };
+    std::array<Part, 10> songs_{};
 };
 
 } // namespace songtest

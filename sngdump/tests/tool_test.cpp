@@ -32,7 +32,7 @@ bool endswith(const std::string& s, const std::string& tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const char usage[] = "usage: sngdump [--json] file.sng\n";
+const char usage[] = "usage: sngdump [options] file.sng\n";
 
 } // namespace
 
@@ -47,7 +47,7 @@ TEST(SngdumpTool, ValidAndInvalidFiles)
     Outcome r = sngdump(dir, {good});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("song file " + good + ": 3734 bytes\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("    t0 m0    0  note C4 (60) velocity 100 length 96\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    s0 t0 m0    0  note C4 (60) velocity 100 length 96\n"), std::string::npos) << r.out;
     EXPECT_TRUE(endswith(r.out, "\nvalid\n")) << r.out;
     EXPECT_EQ(r.err, "");
 
@@ -55,7 +55,7 @@ TEST(SngdumpTool, ValidAndInvalidFiles)
     r = sngdump(dir, {bad});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("song 0: name \"TOOL\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("    t0 m0    0  unknown 0x00 0x00 0x60 0x78\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    s0 t0 m0    0  unknown 0x00 0x00 0x60 0x78\n"), std::string::npos) << r.out;
     EXPECT_TRUE(endswith(r.out, "problem at 0x000E8B: track 0, measure 0: event 0x00 0x00 0x60 0x78: kind code 0x00 is no event kind\n"
                                 "invalid: 1 problem\n"))
         << r.out;
@@ -99,7 +99,13 @@ TEST(SngdumpTool, UsageAndUnreadableFiles)
     }
     Outcome help = sngdump(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, usage);
+    EXPECT_EQ(help.out.rfind(std::string("sngdump: shows what a KORG i3 song file holds and checks it\n") + usage, 0), 0u)
+        << help.out;
+    EXPECT_NE(help.out.find("\n      --json "), std::string::npos) << help.out;
+    Outcome version = sngdump(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("sngdump ") + TUNEPACK_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 #ifndef _WIN32
@@ -113,3 +119,26 @@ TEST(SngdumpTool, AFileThatNeverEnds)
     EXPECT_NE(r.out.find("file goes on past offset 0x0EEBA6, the farthest that 16-bit addresses reach"), std::string::npos);
 }
 #endif
+
+// "-" reads the song file from standard input (a pipe), byte for byte.
+TEST(SngdumpTool, StandardInput)
+{
+    testsupport::TempDir dir;
+    const Bytes song = validsong();
+    const std::string file = dir.write("good.sng", song);
+    testsupport::Run how(SNGDUMP_EXE, {"-"}, dir.path().u8string());
+    how.input = std::string(song.begin(), song.end());
+    Outcome fromstdin = testsupport::run(how);
+    Outcome fromfile = sngdump(dir, {"good.sng"});
+    EXPECT_EQ(fromstdin.status, 0) << fromstdin.err;
+    EXPECT_EQ(fromstdin.err, "");
+    EXPECT_EQ(fromstdin.out.rfind("song file -: 3734 bytes\n", 0), 0u) << fromstdin.out;
+    EXPECT_EQ(fromstdin.out.substr(fromstdin.out.find('\n')), fromfile.out.substr(fromfile.out.find('\n')));
+
+    how.args = {"--json", "--", "-"};
+    Outcome json = testsupport::run(how);
+    EXPECT_EQ(json.status, 0);
+    Json j;
+    ASSERT_TRUE(JsonParser(json.out).parse(j)) << json.out;
+    EXPECT_EQ(j["file"].s, "-");
+}

@@ -65,6 +65,8 @@ public:
     void close();
 
     bool isopen() const { return file_ != nullptr; }
+    // Write mode: a write-back of the window has failed at least once.
+    bool writefailed() const { return writefailed_; }
     std::FILE* getfile() const { return file_; }
     std::int32_t getfilelength() const { return filelength_; }
     std::uint16_t getbufsize() const { return bufsize_; }
@@ -82,6 +84,7 @@ protected:
     // overrides cannot be reached yet and the problems are reported later.
     bool quiet_ = false;
     std::int32_t filelength_ = 0;   // length of the file (write mode: highest position written)
+    bool writefailed_ = false;      // a write-back failed ("write error (maybe disk full)")
 
 private:
     bool refill(std::int32_t pos);

@@ -1,6 +1,7 @@
 // Where a conversion says what it does and what went wrong.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -11,10 +12,20 @@ namespace sngconv {
 // errors and warnings appear once per distinct text (a damaged file can
 // trigger the same complaint thousands of times), progress lines every
 // time. The exit status of a conversion is 1 when any error was reported.
+//
+// On a terminal a progress line is erased before whatever comes next (the
+// next progress line, an error, a warning, endprogress() or the end of the
+// object), so a run leaves only its errors and warnings on the screen.
+// Anywhere else the lines go out exactly as given.
 class Messages {
 public:
-    // With a null `out` nothing is printed (a reading that only looks).
     explicit Messages(std::FILE* out = stderr);
+    // `terminal` as if `out` were a terminal or not. With a null `out` and
+    // no terminal nothing is printed (a reading that only looks).
+    Messages(std::FILE* out, bool terminal);
+    ~Messages();
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
 
     // Prints "error: TEXT\n" the first time this text is reported.
     void error(const std::string& text);
@@ -23,6 +34,11 @@ public:
     // Prints the line exactly as given, every time; progress lines end in
     // "\r" so that the next one overwrites them on a terminal.
     void progress(const char* line);
+    // Quiet: no progress lines; errors and warnings as always.
+    void setquiet(bool quiet) { quiet_ = quiet; }
+    // Erases the progress line shown on a terminal, if any (before other
+    // output goes to the same screen).
+    void endprogress();
 
     bool haderror() const { return haderror_; }
 
@@ -33,6 +49,9 @@ private:
     std::unordered_set<std::string> errors_;
     std::unordered_set<std::string> warnings_;
     bool haderror_ = false;
+    bool quiet_ = false;
+    bool terminal_ = false;
+    std::size_t shown_ = 0; // the width of the progress line on the terminal
 };
 
 } // namespace sngconv

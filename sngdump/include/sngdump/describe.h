@@ -19,20 +19,24 @@ const char* controllername(int controller);
 // "note", "pitchbend", "aftertouch", "program", "control", "polyaftertouch", "tempo", "unknown".
 const char* kindname(EventKind kind);
 
-// One event without its position:
+// One event of track `track` without its position; program numbers and, on
+// the drum track, notes carry their General MIDI names:
 //   note C4 (60) velocity 100 length 96
+//   note C2 (36) Bass Drum 1 velocity 110 length 24   (drum track)
 //   note C4 (60) velocity 100 from earlier measure, ends at 96
 //   note C4 (60) velocity 100 goes on
+//   program 32 (Acoustic Bass)
 //   program 128 drum kit
 //   control 7 (volume) value 100
 //   pitch bend +512
 //   aftertouch 64
 //   poly aftertouch C4 (60) pressure 50
 //   tempo 150 bpm
-std::string describe(const Event& event);
+std::string describe(const Event& event, int track = 0);
 
-// The events of a measure, one line each: "96: note C4 (60) velocity 100 length 96".
-std::vector<std::string> eventlines(const Measure& measure);
+// The events of a measure of track `track`, one line each: "96: note C4 (60)
+// velocity 100 length 96".
+std::vector<std::string> eventlines(const Measure& measure, int track = 0);
 
 // "problem at 0x000E8B: ..." one line each, as sngdump prints them; "" for a
 // valid song. Handy in test failure messages.

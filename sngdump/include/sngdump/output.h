@@ -8,8 +8,10 @@
 
 namespace sngdump {
 
-// The songs, song 0's settings, each non-empty track measure by measure,
-// then the problems and a last line "valid" or "invalid: N problems".
+// The songs; for song 0 and every other song that holds tracks or a written
+// record its settings and each non-empty track measure by measure (every
+// event line starts "sS tT mM"); then the problems and a last line "valid"
+// or "invalid: N problems".
 void printtext(std::ostream& out, const Song& song, const std::string& filename);
 
 // The same as one JSON object; the field names are documented in the README.

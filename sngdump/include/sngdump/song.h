@@ -1,7 +1,9 @@
-// A song file decoded: songs, song 0's settings, and per track the measures
-// with their decoded events, together with every fault found on the way.
+// A song file decoded: for each of its ten songs the settings of its record
+// and per track the measures with their decoded events, together with every
+// fault found on the way.
 //
 //   sngdump::Song song = sngdump::readsong(bytes);
+//   for (auto& s : song.songs) ... s.settings.name, s.tracks[t].measures
 //   if (!song.valid()) for (auto& p : song.problems) ... p.offset, p.message
 //
 // Reading never fails: whatever the bytes, readsong() returns what could be
@@ -80,6 +82,7 @@ struct Measure {
 };
 
 struct Track {
+    int song = 0;            // 0..9
     int number = 0;          // 0..15 = MIDI channels 1..16, 16 = the song-wide track
     std::size_t offset = 0;  // file offset of the track's first byte
     std::size_t space = 0;   // bytes the address table gives the track
@@ -97,7 +100,7 @@ struct ChannelSetting {
     std::uint8_t pan = 15;    // 0..30, 15 = centre
 };
 
-// What song 0's record says.
+// What a song's record says.
 struct Settings {
     std::uint8_t tempobyte = 0x3D; // as stored: beats per minute - 30
     int tempo() const { return tempobyte + 30; }
@@ -109,17 +112,31 @@ struct Settings {
 constexpr int songcount = 10;
 constexpr int trackcount = 17;
 constexpr int addresscount = 271;
+constexpr int drumtrack = 9; // MIDI channel 10: its notes are drum sounds
+
+// One of the file's ten songs: its record and its 17 tracks. A song that
+// was never written keeps the record of an empty song (the template);
+// tunepack writes song 0's record always and that of every other song it
+// fills.
+struct SongSlot {
+    int number = 0;        // 0..9
+    bool written = false;  // the record is a written one, not the template
+    Settings settings;     // template values when the file is too short
+    std::array<Track, trackcount> tracks{};
+};
 
 struct Song {
     std::size_t size = 0;         // bytes read
     bool hastables = false;       // the file reaches past the address table
     std::array<std::uint16_t, addresscount> addresses{}; // as stored (0 when the file is too short)
     std::array<bool, songcount> hasdata{};               // per the address table
-    Settings settings;            // song 0; template values when the file is too short
-    std::array<Track, trackcount> tracks{};              // song 0's tracks
+    std::array<SongSlot, songcount> songs{};
     std::vector<Problem> problems; // in file order
 
     bool valid() const { return problems.empty(); }
+    // The songs sngdump shows: song 0 always, every other song that holds
+    // tracks or whose record was written.
+    bool shown(int s) const { return s == 0 || (s > 0 && s < songcount && (songs[s].written || hasdata[s])); }
 };
 
 // Decodes and checks a whole song file held in memory.
