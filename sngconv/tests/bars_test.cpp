@@ -225,7 +225,7 @@ TEST(Bars, LongSongsGroupShortMeasures)
         other.noteon(0, 1, 50, 90).noteoff(192, 1, 50).end();
         Converted out = convert(format1(96, conductor, {music, other}));
         EXPECT_EQ(diagnostics(out.messages), "") << c.what;
-        EXPECT_EQ(out.song.tracks[0].measures.size(), c.bars) << c.what;
+        EXPECT_EQ(out.song.songs[0].tracks[0].measures.size(), c.bars) << c.what;
         EXPECT_EQ(meters(out.song, 0), Lines(c.bars, c.meter)) << c.what;
         EXPECT_EQ(meters(out.song, 16), Lines(c.bars, c.meter)) << c.what << ": the song-wide track";
         EXPECT_EQ(measureevents(out.song, 0, 0), Lines(c.firstbar.begin(), c.firstbar.end())) << c.what;
@@ -258,6 +258,6 @@ TEST(Bars, GroupingIsDecidedOnceForEveryTrack)
     EXPECT_EQ(meters(c.song, 0), (Lines{"4/4", "2/4"}));
     // 3/4 is 12 sixteenths: one bar each.
     EXPECT_EQ(trackevents(c.song, 1), (Lines{"m255 @0 note E4 (64) velocity 100 length 10"}));
-    EXPECT_EQ(c.song.tracks[1].measures.size(), 256u);
+    EXPECT_EQ(c.song.songs[0].tracks[1].measures.size(), 256u);
     EXPECT_EQ(diagnostics(c.messages), "");
 }
