@@ -29,7 +29,7 @@ void Messages::endprogress()
 
 void Messages::print(const char* prefix, const std::string& text, std::unordered_set<std::string>& seen)
 {
-    if (!seen.insert(text).second)
+    if (!seen.insert(text).second || !out_)
         return;
     endprogress();
     std::fprintf(out_, "%s: %s\n", prefix, text.c_str());
@@ -49,7 +49,7 @@ void Messages::warning(const std::string& text)
 
 void Messages::progress(const char* line)
 {
-    if (quiet_)
+    if (quiet_ || !out_)
         return;
     if (terminal_) {
         endprogress();
