@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interrupt.h"
+
 namespace platform {
 
 namespace {
@@ -63,14 +65,21 @@ bool ReplacingFile::open(const char* target)
     if (!target || !*target)
         return fail(ENOENT);
 
+    // A device, a pipe or the like: there is nothing to replace. It is
+    // opened by the name given, which the system resolves: a link such as
+    // /dev/stdout may lead to a pipe that has no name of its own.
+    struct stat st;
+    if (stat(target, &st) == 0 && !S_ISREG(st.st_mode)) {
+        file_ = openfile(target, "wb");
+        return file_ ? true : fail(errno);
+    }
+
     finalpath_ = target;
     if (int e = followlinks(finalpath_))
         return fail(e);
 
-    struct stat st;
     if (stat(finalpath_.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            // A device, a pipe or the like: there is nothing to replace.
             file_ = openfile(finalpath_.c_str(), "wb");
             return file_ ? true : fail(errno);
         }
@@ -96,6 +105,8 @@ bool ReplacingFile::open(const char* target)
     if (fd < 0)
         return fail(errno);
     temppath_ = buf.data();
+    // Ctrl+C or a kill from now on takes the temporary file with it.
+    removeoninterrupt(temppath_.c_str());
     file_.reset(fdopen(fd, "wb"));
     if (!file_) {
         int e = errno;
@@ -136,6 +147,7 @@ bool ReplacingFile::commit()
         if (std::rename(temppath_.c_str(), finalpath_.c_str()) != 0)
             return fail(errno);
         temppath_.clear();
+        forgetremoval();
     }
     return true;
 }
@@ -146,6 +158,7 @@ void ReplacingFile::abandon()
     if (!temppath_.empty()) {
         std::remove(temppath_.c_str());
         temppath_.clear();
+        forgetremoval();
     }
 }
 

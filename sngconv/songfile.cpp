@@ -1,7 +1,9 @@
 #include "sngconv/songfile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace sngconv {
 
@@ -24,9 +26,18 @@ bool SongFileWriter::cannotwrite(int error)
 bool SongFileWriter::open(const char* sngfile)
 {
     sngfile_ = sngfile;
-    if (!output_.open(sngfile))
+    tostdout_ = platform::isstandardstream(sngfile);
+    if (tostdout_) {
+        sngfile_ = "standard output";
+        out_.emplace(memory_);
+    } else if (!output_.open(sngfile)) {
         return cannotwrite(output_.error());
-    out_.emplace(output_.stream());
+    } else if (output_.direct()) {
+        // No seeking back over the tables: the file is made first.
+        out_.emplace(memory_);
+    } else {
+        out_.emplace(output_.stream());
+    }
     for (SongRecord& r : records_)
         r = recordtemplate();
     for (int k = 0; k < addresscount; ++k)
@@ -83,6 +94,19 @@ bool SongFileWriter::commit()
     if (!out_->ok()) {
         output_.abandon();
         return cannotwrite(out_->error());
+    }
+    if (tostdout_) {
+        errno = 0;
+        if (std::fwrite(memory_.data(), 1, memory_.size(), stdout) != memory_.size() || std::fflush(stdout) != 0)
+            return cannotwrite(errno ? errno : EIO);
+        return true;
+    }
+    if (output_.direct()) {
+        SongStream direct(output_.stream());
+        if (!direct.write(memory_.data(), memory_.size())) {
+            output_.abandon();
+            return cannotwrite(direct.error());
+        }
     }
     if (!output_.commit())
         return cannotwrite(output_.error());

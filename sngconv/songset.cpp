@@ -6,6 +6,7 @@
 
 #include "sngconv/continuation.h"
 #include "sngconv/convert.h"
+#include "sngconv/emitters.h"
 #include "sngconv/songfile.h"
 
 namespace sngconv {
@@ -60,7 +61,8 @@ private:
 
 } // namespace
 
-int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages)
+int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
+               const Settings& settings)
 {
     const int inputs = static_cast<int>(midfiles.size());
     if (inputs > songcount) {
@@ -80,6 +82,8 @@ int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bo
         const std::string& mid = midfiles[i];
         messages.beginpart("song " + std::to_string(slot) + ": " + mid);
         SongImage song;
+        if (i == 0)
+            setsongname(song, settings.name.c_str());
         if (!loadsong(song, mid.c_str(), messages)) {
             refused = true;
             set.stop();

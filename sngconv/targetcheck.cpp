@@ -36,6 +36,8 @@ bool refuse(const char* sngfile, const char* why, Messages& messages)
 
 bool cantarget(const char* sngfile, const std::vector<std::string>& midfiles, Messages& messages)
 {
+    if (platform::isstandardstream(sngfile))
+        return true;
     std::error_code ec;
     const fs::path target = fs::u8path(sngfile);
     // Only a regular file is replaced; a device or a pipe is written to as
@@ -43,7 +45,7 @@ bool cantarget(const char* sngfile, const std::vector<std::string>& midfiles, Me
     if (!fs::is_regular_file(target, ec))
         return true;
     for (const std::string& mid : midfiles) {
-        if (fs::equivalent(target, fs::u8path(mid), ec) && !ec)
+        if (!platform::isstandardstream(mid.c_str()) && fs::equivalent(target, fs::u8path(mid), ec) && !ec)
             return refuse(sngfile, "it is the MIDI file being converted", messages);
     }
     if (holdsmidi(sngfile))

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/fileio.h"
 #include "testsupport/process.h"
@@ -181,6 +189,165 @@ TEST(Tunepack, DashDashAndQuiet)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "warning: wrong midi type\nerror: cannot write missing/out.sng: No such file or directory\n");
 }
+
+// "-" as the song file: the whole file on standard output, in one go, the
+// same bytes as a file; into a pipe too, where nothing can seek.
+TEST(Tunepack, SongFileOnStandardOutput)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    ASSERT_EQ(tunepack(dir, {"two.mid", "two.sng"}).status, 0);
+    const Bytes expected = get(dir, "two.sng");
+    for (bool pipe : {false, true}) {
+        testsupport::Run how;
+        how.outputpipe = pipe;
+        Ran r = tunepack(dir, {"-q", "two.mid", "-"}, how);
+        EXPECT_EQ(r.status, 0) << pipe << r.err;
+        EXPECT_EQ(r.err, "") << pipe;
+        EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), expected) << pipe;
+    }
+    // Progress lines stay on standard error.
+    testsupport::Run how;
+    how.outputpipe = true;
+    Ran r = tunepack(dir, {"two.mid", "-"}, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), expected);
+    EXPECT_EQ(r.err.rfind("load midi channel 16  \r", 0), 0u) << r.err;
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng"}));
+}
+
+// --name NAME names the song instead of the first track's name.
+TEST(Tunepack, NameOption)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string shown; // sngdump's line for song 0, or the usage error
+    } cases[] = {
+        {"the first track's name", {"two.mid", "out.sng"}, 0, "song 0: name \"Two\""},
+        {"a name of its own", {"--name=Ode to Joy", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
+        {"as the next argument", {"two.mid", "out.sng", "--name", "x"}, 0, "song 0: name \"x\""},
+        {"too long", {"--name=Ode to Joy!", "two.mid", "out.sng"}, 2,
+         "tunepack: option --name takes 1 to 10 characters of printable ASCII; Ode to Joy! has 11\n"},
+        {"empty", {"--name=", "two.mid", "out.sng"}, 2,
+         "tunepack: option --name takes 1 to 10 characters of printable ASCII, not an empty name\n"},
+        {"outside ASCII", {u8"--name=Für Elise", "two.mid", "out.sng"}, 2,
+         u8"tunepack: option --name takes 1 to 10 characters of printable ASCII, not Für Elise\n"},
+        {"missing", {"two.mid", "out.sng", "--name"}, 2, "tunepack: option --name needs a value\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir.path() / "out.sng");
+        Ran r = tunepack(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.err, c.shown + usagelines) << c.what;
+            EXPECT_FALSE(fs::exists(dir.path() / "out.sng")) << c.what;
+            continue;
+        }
+        Ran d = sngdump(dir, {"out.sng"});
+        EXPECT_EQ(d.status, 0) << c.what;
+        EXPECT_NE(d.out.find("\n" + c.shown + ", tempo"), std::string::npos) << c.what << "\n" << d.out;
+    }
+}
+
+#ifndef _WIN32
+// A FIFO as the song file: the reader at its other end receives the whole
+// file, the same bytes as a conversion into a file, and /dev/stdout into a
+// pipe likewise.
+TEST(Tunepack, FifoAndDevStdoutTargets)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    ASSERT_EQ(tunepack(dir, {"two.mid", "two.sng"}).status, 0);
+    const Bytes expected = get(dir, "two.sng");
+
+    const fs::path fifo = dir.path() / "song.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    Ran r = tunepack(dir, {"two.mid", "song.fifo"});
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes(received.begin(), received.end()), expected);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    testsupport::Run how;
+    how.outputpipe = true;
+    r = tunepack(dir, {"-q", "two.mid", "/dev/stdout"}, how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), expected);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng", "song.fifo"}));
+}
+
+// What a terminal shows after the run: carriage returns go back to the
+// start of the line, line feeds to a new one.
+std::vector<std::string> screen(const std::string& bytes)
+{
+    std::vector<std::string> lines{""};
+    std::size_t column = 0;
+    for (char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.push_back("");
+            column = 0;
+        } else {
+            std::string& line = lines.back();
+            if (column < line.size())
+                line[column] = c;
+            else
+                line += c;
+            ++column;
+        }
+    }
+    for (std::string& line : lines)
+        line.erase(line.find_last_not_of(' ') + 1);
+    return lines;
+}
+
+// On a terminal each progress line erases the one before it, and the last
+// one is gone when the program ends: only errors and warnings stay.
+TEST(Tunepack, ProgressOnATerminalLeavesNothing)
+{
+    TempDir dir;
+    put(dir, "two.mid", twochannels());
+    put(dir, "wrong.mid", testsupport::Smf(0, 96).track(testsupport::Track().end()).track(testsupport::Track().end()).bytes());
+    testsupport::Run how;
+    how.errorterminal = true;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a conversion", {"two.mid", "two.sng"}, 0, {""}},
+        {"a warning", {"wrong.mid", "wrong.sng"}, 0, {"warning: wrong midi type", ""}},
+        {"an error after progress", {"two.mid", "missing/two.sng"}, 1,
+         {"error: cannot write missing/two.sng: No such file or directory", ""}},
+        {"quiet", {"-q", "two.mid", "two.sng"}, 0, {""}},
+    };
+    for (const Case& c : cases) {
+        Ran r = tunepack(dir, c.args, how);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(screen(r.err), c.shown) << c.what << ": " << r.err;
+        if (c.args[1] == "two.sng") {
+            EXPECT_NE(r.err.find("load midi channel 0  \r"), std::string::npos) << c.what;
+        }
+    }
+    // A line is erased with as many spaces as it had characters.
+    Ran r = tunepack(dir, {"two.mid", "two.sng"}, how);
+    EXPECT_NE(r.err.find("write track 16   \r                 \r"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - 19), "\r                 \r");
+}
+#endif
 
 TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
 {

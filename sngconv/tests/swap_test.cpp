@@ -2,8 +2,16 @@
 #include "sngconv/swapstore.h"
 
 #include <cerrno>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "sngconv/songimage.h"
 #include "sngconv/trackbuffer.h"
@@ -145,6 +153,124 @@ TEST(Swap, ClosedStoreIsNotReopened)
     filltrack(track);
     track.swapout();
     EXPECT_TRUE(track.measure(1)->inmemory());
+}
+
+// Puts land one behind the other at the end, also after reads in between,
+// which move the stream elsewhere.
+TEST(Swap, PutsGoToTheEndBetweenReads)
+{
+    SwapStore swap;
+    const Bytes a = pattern(10, 1), b = pattern(300, 2), c = pattern(7, 3);
+    EXPECT_EQ(swap.put(a.data(), 10), 0);
+    EXPECT_EQ(swap.put(b.data(), 300), 10);
+    Bytes back(10);
+    ASSERT_TRUE(swap.get(0, back.data(), 10));
+    EXPECT_EQ(back, a);
+    EXPECT_EQ(swap.put(c.data(), 7), 310);
+    EXPECT_EQ(swap.size(), 317u);
+    for (auto [offset, expected] : {std::pair{0, a}, std::pair{10, b}, std::pair{310, c}}) {
+        Bytes got(expected.size());
+        ASSERT_TRUE(swap.get(offset, got.data(), static_cast<std::uint32_t>(got.size()))) << offset;
+        EXPECT_EQ(got, expected) << offset;
+    }
+    Bytes past(8);
+    EXPECT_FALSE(swap.get(312, past.data(), 8)); // beyond what was put
+}
+
+// Swap files on which every write fails.
+platform::FilePtr readonlyswap()
+{
+    // A stream opened for reading only: each write fails at once.
+    static testsupport::TempDir dir;
+    return platform::openfile(dir.write("readonly", Bytes{}).c_str(), "rb");
+}
+
+#ifdef __linux__
+platform::FilePtr fulldisk()
+{
+    return platform::openfile("/dev/full", "r+b"); // every write: "No space left on device"
+}
+#endif
+
+// A swap file that cannot be written (a full disk) is no failure of the
+// conversion: the measures stay in memory and the song is the same.
+TEST(Swap, FailingWritesKeepTheMeasuresInMemory)
+{
+    struct Case {
+        const char* what;
+        SwapStore::Creator create;
+    } cases[] = {
+        {"a stream that cannot be written", readonlyswap},
+#ifdef __linux__
+        {"a full disk", fulldisk},
+#endif
+    };
+    sngconv::SongImage working;
+    for (int t = 0; t < 17; ++t)
+        for (int m = 0; m < 3; ++m)
+            sngtest::fill(working.tracks_[t], m, pattern(8 + 4 * m, t + m));
+    working.swapout();
+    const Bytes expected = sngtest::writesong(working);
+    ASSERT_FALSE(expected.empty());
+
+    for (const Case& c : cases) {
+        sngconv::SongImage song(c.create);
+        for (int t = 0; t < 17; ++t)
+            for (int m = 0; m < 3; ++m)
+                sngtest::fill(song.tracks_[t], m, pattern(8 + 4 * m, t + m));
+        song.swapout();
+        EXPECT_TRUE(song.swap().full()) << c.what;
+        EXPECT_NE(song.swap().lasterror(), 0) << c.what;
+        for (int t = 0; t < 16; ++t)
+            for (int m = 0; m < 3; ++m) {
+                EXPECT_TRUE(song.tracks_[t].measure(m)->inmemory()) << c.what << ": track " << t << " measure " << m;
+                EXPECT_EQ(song.tracks_[t].measure(m)->swapoffset(), -1) << c.what;
+            }
+        std::string messages;
+        EXPECT_EQ(sngtest::writesong(song, &messages), expected) << c.what;
+        EXPECT_EQ(messages.find("error"), std::string::npos) << c.what << ": " << messages;
+    }
+}
+
+// After the first failed write the store takes nothing more, even where a
+// later write would go through: swapping stops, and what was swapped before
+// the failure comes back intact. (A file-size limit makes the one write
+// fail, in a process of its own; POSIX only.)
+TEST(Swap, FailedWriteStopsSwapping)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "file-size limits are POSIX";
+#else
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        SwapStore swap;
+        const Bytes first = pattern(50, 1), large = pattern(200, 2), small = pattern(20, 3);
+        if (swap.put(first.data(), 50) != 0)
+            _exit(10);
+        rlimit limit{100, 100}; // the large block passes the limit, the small one would not
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(11);
+        if (swap.put(large.data(), 200) != -1 || !swap.full() || swap.lasterror() != EFBIG)
+            _exit(12);
+        if (swap.put(small.data(), 20) != -1 || swap.size() != 50)
+            _exit(13);
+        Bytes back(50);
+        if (!swap.get(0, back.data(), 50) || back != first)
+            _exit(14);
+        TrackBuffer track(&swap);
+        sngtest::fill(track, 0, small);
+        track.swapout();
+        if (!track.measure(0)->inmemory() || track.measure(0)->swapoffset() != -1)
+            _exit(15);
+        _exit(0);
+    }
+    int raw = -1;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(WIFEXITED(raw)) << raw;
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << "step that failed: 10 first put, 12 failed put, 13 no put after it, "
+                                      "14 earlier bytes back, 15 measure kept in memory";
+#endif
 }
 
 // The song image swaps the channel tracks, not the song-wide track.

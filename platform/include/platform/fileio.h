@@ -25,4 +25,12 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // a mode without 'b' gets one. Returns null with errno set on failure.
 FilePtr openfile(const char* utf8name, const char* mode);
 
+// The name "-" on a command line: standard input for a file that is read,
+// standard output for one that is written.
+constexpr char standardstream[] = "-";
+inline bool isstandardstream(const char* utf8name)
+{
+    return utf8name && utf8name[0] == '-' && utf8name[1] == '\0';
+}
+
 } // namespace platform

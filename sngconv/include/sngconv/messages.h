@@ -1,6 +1,7 @@
 // Where a conversion says what it does and what went wrong.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -11,9 +12,20 @@ namespace sngconv {
 // errors and warnings appear once per distinct text (a damaged file can
 // trigger the same complaint thousands of times), progress lines every
 // time. The exit status of a conversion is 1 when any error was reported.
+//
+// On a terminal a progress line is erased before whatever comes next (the
+// next progress line, an error, a warning, endprogress() or the end of the
+// object), so a run leaves only its errors and warnings on the screen.
+// Anywhere else the lines go out exactly as given.
 class Messages {
 public:
     explicit Messages(std::FILE* out = stderr);
+    // `terminal` as if `out` were a terminal or not. With a null `out` and
+    // no terminal nothing is printed (a reading that only looks).
+    Messages(std::FILE* out, bool terminal);
+    ~Messages();
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
 
     // Prints "error: TEXT\n" the first time this text is reported.
     void error(const std::string& text);
@@ -30,6 +42,9 @@ public:
     // the inputs that have something to say. Errors and warnings are then
     // printed once per text for this input, whatever earlier inputs said.
     void beginpart(const std::string& line);
+    // Erases the progress line shown on a terminal, if any (before other
+    // output goes to the same screen).
+    void endprogress();
 
     bool haderror() const { return haderror_; }
 
@@ -43,7 +58,8 @@ private:
     bool haderror_ = false;
     bool quiet_ = false;
     std::string heading_; // printed before the next line, then cleared
-
+    bool terminal_ = false;
+    std::size_t shown_ = 0; // the width of the progress line on the terminal
 };
 
 } // namespace sngconv

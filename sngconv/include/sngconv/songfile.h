@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/replacefile.h"
 #include "sngconv/messages.h"
@@ -27,7 +28,9 @@ std::string toolargetext(std::uint64_t length);
 // Everything goes to a temporary file beside the target, which replaces the
 // target only once every write, seek and the close succeeded; otherwise
 // "cannot write FILE: REASON" is reported and the target stays as it was.
-// A writer destroyed before commit() leaves the target untouched.
+// A writer destroyed before commit() leaves the target untouched. A target
+// that cannot be replaced or cannot seek (a pipe, a device) and "-" for
+// standard output get the file in one go at commit(), made in memory.
 //
 // The caller keeps the songs' track data within maxtrackdata (see
 // SongImage::tracklength), so that the 16-bit addresses do not wrap.
@@ -51,8 +54,10 @@ private:
     void emptyupto(int slot);
 
     Messages& messages_;
-    const char* sngfile_ = nullptr;
+    const char* sngfile_ = nullptr; // as messages name it
     platform::ReplacingFile output_;
+    bool tostdout_ = false;
+    std::vector<std::uint8_t> memory_; // the file, when it goes out in one go
     std::optional<SongStream> out_;
     bool failed_ = false;
     SongRecord records_[songcount];

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sngconv/convert.h"
 #include "sngconv/messages.h"
 
 namespace sngconv {
@@ -25,8 +26,10 @@ namespace sngconv {
 // a MIDI file, counts time in SMPTE frames), and when the songs' track data
 // together pass the 974112 bytes that the file's addresses reach. An input
 // that is converted after errors (a damaged file) is written with what it
-// held, and the status is 1.
-int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages);
+// held, and the status is 1. `settings` apply to the first input (a set of
+// one, such as a long song continued).
+int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
+               const Settings& settings = {});
 
 // Refuses a target that is one of the inputs, or an existing file that
 // holds a MIDI file (its first bytes "MThd", or "RIFF" with "RMID"):
