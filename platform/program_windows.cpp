@@ -62,9 +62,11 @@ int runmain(int argc, wchar_t** argv, ProgramMain program)
         utf8argv.push_back(&a[0]);
     utf8argv.push_back(nullptr);
 
-    // Binary mode: a text-mode stream would write "\n" as "\r\n". A console
+    // Binary mode: a text-mode stream would write "\n" as "\r\n" (and read
+    // "\r\n" as "\n", and stop at a Ctrl-Z, on standard input). A console
     // shows "\n" alone as a new line all the same, and a "\r" (the progress
     // lines) goes back to the start of the line in either mode.
+    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // Unbuffered, standard error goes out in pieces as small as a byte, and

@@ -65,14 +65,21 @@ bool ReplacingFile::open(const char* target)
     if (!target || !*target)
         return fail(ENOENT);
 
+    // A device, a pipe or the like: there is nothing to replace. It is
+    // opened by the name given, which the system resolves: a link such as
+    // /dev/stdout may lead to a pipe that has no name of its own.
+    struct stat st;
+    if (stat(target, &st) == 0 && !S_ISREG(st.st_mode)) {
+        file_ = openfile(target, "wb");
+        return file_ ? true : fail(errno);
+    }
+
     finalpath_ = target;
     if (int e = followlinks(finalpath_))
         return fail(e);
 
-    struct stat st;
     if (stat(finalpath_.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            // A device, a pipe or the like: there is nothing to replace.
             file_ = openfile(finalpath_.c_str(), "wb");
             return file_ ? true : fail(errno);
         }

@@ -1,6 +1,8 @@
 #include "sngconv/songstream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 
 namespace sngconv {
 
@@ -14,12 +16,25 @@ bool SongStream::write(const void* bytes, std::size_t count)
 {
     if (!ok())
         return false;
+    if (count == 0)
+        return true;
+    if (memory_) {
+        const auto* from = static_cast<const std::uint8_t*>(bytes);
+        try {
+            if (memory_->size() < position_ + count)
+                memory_->resize(position_ + count);
+        } catch (const std::bad_alloc&) {
+            fail(ENOMEM);
+            return false;
+        }
+        std::copy(from, from + count, memory_->begin() + static_cast<std::ptrdiff_t>(position_));
+        position_ += count;
+        return true;
+    }
     if (!file_) {
         fail(EBADF);
         return false;
     }
-    if (count == 0)
-        return true;
     errno = 0;
     if (std::fwrite(bytes, 1, count, file_) != count) {
         fail(errno);
@@ -44,6 +59,14 @@ bool SongStream::seek(std::uint32_t offset)
 {
     if (!ok())
         return false;
+    if (memory_) {
+        if (offset > memory_->size()) {
+            fail(EINVAL);
+            return false;
+        }
+        position_ = offset;
+        return true;
+    }
     if (!file_) {
         fail(EBADF);
         return false;

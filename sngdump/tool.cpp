@@ -28,7 +28,9 @@ int loadfile(const char* filename, std::size_t limit, std::vector<std::uint8_t>&
 {
     bytes.clear();
     errno = 0;
-    platform::FilePtr file = platform::openfile(filename, "rb");
+    const bool standardinput = platform::isstandardstream(filename);
+    platform::FilePtr opened = standardinput ? nullptr : platform::openfile(filename, "rb");
+    std::FILE* file = standardinput ? stdin : opened.get();
     if (!file) {
         reason = std::strerror(errno ? errno : ENOENT);
         return 0;
@@ -41,10 +43,10 @@ int loadfile(const char* filename, std::size_t limit, std::vector<std::uint8_t>&
         const std::size_t had = bytes.size();
         bytes.resize(had + want);
         errno = 0;
-        const std::size_t got = std::fread(bytes.data() + had, 1, want, file.get());
+        const std::size_t got = std::fread(bytes.data() + had, 1, want, file);
         bytes.resize(had + got);
         if (got < want) {
-            if (std::ferror(file.get())) {
+            if (std::ferror(file)) {
                 reason = std::strerror(errno ? errno : EIO);
                 return 0;
             }

@@ -46,6 +46,9 @@ public:
     void abandon();
 
     int error() const { return error_; }
+    // After a successful open(): the target is not a regular file and is
+    // written directly, from start to end (it may not be able to seek).
+    bool direct() const { return file_ && temppath_.empty(); }
 
 private:
     bool fail(int error);

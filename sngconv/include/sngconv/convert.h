@@ -1,6 +1,8 @@
 // The conversion of one MIDI file into one song file.
 #pragma once
 
+#include <string>
+
 #include "sngconv/messages.h"
 #include "sngconv/songimage.h"
 
@@ -10,8 +12,17 @@ namespace sngconv {
 // for each channel in use. Returns true when there is a song to write.
 bool loadsong(SongImage& song, const char* midfile, Messages& messages);
 
+// What a conversion is asked for beyond its two files.
+struct Settings {
+    // The song's name (at most namelength characters) instead of the name
+    // of the MIDI file's first track; empty: that track's name.
+    std::string name;
+};
+
 // Converts `midfile` into `sngfile` (names as given on the command line) and
-// returns the exit status: 1 when any error was reported, else 0.
-int convert(const char* midfile, const char* sngfile, Messages& messages);
+// returns the exit status: 1 when any error was reported, else 0. A target
+// that is the MIDI file itself or holds a MIDI file is refused before
+// anything is read (see cantarget).
+int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings = {});
 
 } // namespace sngconv

@@ -1,6 +1,7 @@
 // Where a conversion says what it does and what went wrong.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -11,9 +12,20 @@ namespace sngconv {
 // errors and warnings appear once per distinct text (a damaged file can
 // trigger the same complaint thousands of times), progress lines every
 // time. The exit status of a conversion is 1 when any error was reported.
+//
+// On a terminal a progress line is erased before whatever comes next (the
+// next progress line, an error, a warning, endprogress() or the end of the
+// object), so a run leaves only its errors and warnings on the screen.
+// Anywhere else the lines go out exactly as given.
 class Messages {
 public:
     explicit Messages(std::FILE* out = stderr);
+    // `terminal` as if `out` were a terminal or not. With a null `out` and
+    // no terminal nothing is printed (a reading that only looks).
+    Messages(std::FILE* out, bool terminal);
+    ~Messages();
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
 
     // Prints "error: TEXT\n" the first time this text is reported.
     void error(const std::string& text);
@@ -24,17 +36,30 @@ public:
     void progress(const char* line);
     // Quiet: no progress lines; errors and warnings as always.
     void setquiet(bool quiet) { quiet_ = quiet; }
+    // The lines that follow belong to one input of several: `line` (such as
+    // "song 1: b.mid") is printed with a line feed before the first of them
+    // (progress, warning or error), so that a quiet conversion names only
+    // the inputs that have something to say. Errors and warnings are then
+    // printed once per text for this input, whatever earlier inputs said.
+    void beginpart(const std::string& line);
+    // Erases the progress line shown on a terminal, if any (before other
+    // output goes to the same screen).
+    void endprogress();
 
     bool haderror() const { return haderror_; }
 
 private:
     void print(const char* prefix, const std::string& text, std::unordered_set<std::string>& seen);
+    void printheading();
 
     std::FILE* out_;
     std::unordered_set<std::string> errors_;
     std::unordered_set<std::string> warnings_;
     bool haderror_ = false;
     bool quiet_ = false;
+    std::string heading_; // printed before the next line, then cleared
+    bool terminal_ = false;
+    std::size_t shown_ = 0; // the width of the progress line on the terminal
 };
 
 } // namespace sngconv

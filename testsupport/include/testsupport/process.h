@@ -1,14 +1,18 @@
 // Running a program of the build as a user would, without a shell: the
 // arguments reach it exactly as given (UTF-8, any characters), with no
-// standard input, and what it writes on standard output and standard error
-// is collected byte for byte.
+// standard input unless bytes are given for it (through a pipe), and what it
+// writes on standard output and standard error is collected byte for byte
+// (standard output through a file or a pipe; on POSIX systems standard
+// error may be a pseudo-terminal instead, as if the user watched it).
 //
 // On POSIX systems the program is started with fork() and execve(); on
 // Windows with CreateProcessW() and a command line quoted the way the C
 // runtime splits it again, so that names outside ASCII arrive intact.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,7 +25,10 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 extern char** environ;
 #endif
@@ -29,11 +36,29 @@ extern char** environ;
 namespace testsupport {
 
 struct Run {
+    Run() = default;
+    Run(std::string program_, std::vector<std::string> args_, std::string workdir_ = {},
+        std::vector<std::pair<std::string, std::string>> environment_ = {})
+        : program(std::move(program_)), args(std::move(args_)), workdir(std::move(workdir_)),
+          environment(std::move(environment_))
+    {
+    }
+
     std::string program;           // the executable (a path)
     std::vector<std::string> args; // UTF-8, without the program's name
     std::string workdir;           // UTF-8; empty: the current directory
     // Variables set (NAME, value) in the program's environment only.
     std::vector<std::pair<std::string, std::string>> environment;
+    // Bytes the program reads on standard input, through a pipe; none: the
+    // null device.
+    std::optional<std::string> input;
+    // Standard output is a pipe instead of a file.
+    bool outputpipe = false;
+#ifndef _WIN32
+    // Standard error is a pseudo-terminal (in raw mode: the bytes arrive as
+    // written, "\n" is not made "\r\n").
+    bool errorterminal = false;
+#endif
 };
 
 struct Ran {
@@ -108,8 +133,25 @@ inline Ran run(const Run& r)
         SetEnvironmentVariableW(n.c_str(), wide(value).c_str());
     }
 
-    HANDLE in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = inheritable(outfile.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
+    // Pipes: the child's end is inherited, ours is not.
+    auto makepipe = [](HANDLE& read, HANDLE& write, bool childreads) {
+        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+        if (!CreatePipe(&read, &write, &sa, 0)) {
+            read = write = INVALID_HANDLE_VALUE;
+            return;
+        }
+        SetHandleInformation(childreads ? write : read, HANDLE_FLAG_INHERIT, 0);
+    };
+    HANDLE in = INVALID_HANDLE_VALUE, infeed = INVALID_HANDLE_VALUE;
+    HANDLE out = INVALID_HANDLE_VALUE, outdrain = INVALID_HANDLE_VALUE;
+    if (r.input)
+        makepipe(in, infeed, true);
+    else
+        in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    if (r.outputpipe)
+        makepipe(outdrain, out, false);
+    else
+        out = inheritable(outfile.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable(errfile.wstring(), GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
@@ -120,8 +162,35 @@ inline Ran run(const Run& r)
     PROCESS_INFORMATION pi = {};
     std::wstring dir = r.workdir.empty() ? std::wstring() : wide(r.workdir);
     std::wstring program = wide(r.program);
-    if (CreateProcessW(program.c_str(), &commandline[0], nullptr, nullptr, TRUE, 0, nullptr,
-                       dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+    const bool started = CreateProcessW(program.c_str(), &commandline[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        dir.empty() ? nullptr : dir.c_str(), &si, &pi);
+    // Only the child holds its ends now, so that the pipes end with it.
+    for (HANDLE* h : {&in, &out, &err})
+        if (*h != INVALID_HANDLE_VALUE) {
+            CloseHandle(*h);
+            *h = INVALID_HANDLE_VALUE;
+        }
+    std::thread feeder([&] {
+        if (infeed == INVALID_HANDLE_VALUE)
+            return;
+        const std::string& bytes = *r.input;
+        std::size_t done = 0;
+        DWORD n = 0;
+        while (done < bytes.size() &&
+               WriteFile(infeed, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, nullptr))
+            done += n;
+        CloseHandle(infeed);
+    });
+    std::string piped;
+    if (outdrain != INVALID_HANDLE_VALUE) {
+        char buf[65536];
+        DWORD n = 0;
+        while (ReadFile(outdrain, buf, sizeof buf, &n, nullptr) && n > 0)
+            piped.append(buf, n);
+        CloseHandle(outdrain);
+    }
+    feeder.join();
+    if (started) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
         if (GetExitCodeProcess(pi.hProcess, &code))
@@ -129,9 +198,6 @@ inline Ran run(const Run& r)
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
-    for (HANDLE h : {in, out, err})
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
     for (const auto& [name, old] : saved)
         SetEnvironmentVariableW(name.c_str(), old.first ? old.second.c_str() : nullptr);
 #else
@@ -158,12 +224,35 @@ inline Ran run(const Run& r)
         envp.push_back(&e[0]);
     envp.push_back(nullptr);
 
+    // Pipes and the terminal, made before fork(); none of their descriptors
+    // outlives an exec() but the ones made standard streams.
+    int inpipe[2] = {-1, -1}, outpipe[2] = {-1, -1};
+    if (r.input && pipe2(inpipe, O_CLOEXEC) != 0)
+        return result;
+    if (r.outputpipe && pipe2(outpipe, O_CLOEXEC) != 0)
+        return result;
+    int master = -1, slave = -1;
+    if (r.errorterminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return result;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        struct termios raw;
+        if (slave < 0 || tcgetattr(slave, &raw) != 0)
+            return result;
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+    }
+
     pid_t child = fork();
     if (child == 0) {
         // Only calls that are safe between fork() and exec().
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        struct sigaction dfl = {};
+        dfl.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &dfl, nullptr); // as a shell would start it
+        int in = r.input ? inpipe[0] : open("/dev/null", O_RDONLY);
+        int out = r.outputpipe ? outpipe[1] : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = r.errorterminal ? slave : open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
         if (!r.workdir.empty() && chdir(r.workdir.c_str()) != 0)
@@ -171,11 +260,62 @@ inline Ran run(const Run& r)
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    for (int* fd : {&inpipe[0], &outpipe[1], &slave})
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    // A program that stops reading early must not end the test with
+    // SIGPIPE: the feeder writes with the signal blocked in its thread.
+    std::thread feeder([&] {
+        if (inpipe[1] < 0)
+            return;
+        sigset_t pipesignal;
+        sigemptyset(&pipesignal);
+        sigaddset(&pipesignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipesignal, nullptr);
+        const std::string& bytes = *r.input;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(inpipe[1], bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(inpipe[1]);
+        // A SIGPIPE made pending here is dropped with the thread's mask.
+        struct timespec none = {0, 0};
+        siginfo_t info;
+        while (sigtimedwait(&pipesignal, &info, &none) > 0) {
+        }
+    });
+    auto drain = [](int fd, std::string& into) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0)
+            into.append(buf, static_cast<std::size_t>(n));
+        close(fd); // at the end of the file, or EIO from a terminal whose other side is closed
+    };
+    std::string piped, onterminal;
+    std::thread terminalreader([&] {
+        if (master >= 0)
+            drain(master, onterminal);
+    });
+    if (outpipe[0] >= 0)
+        drain(outpipe[0], piped);
     int raw = 0;
     if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw))
         result.status = WEXITSTATUS(raw);
+    feeder.join();
+    terminalreader.join();
 #endif
-    result.out = processdetail::slurp(outfile);
+    result.out = r.outputpipe ? piped : processdetail::slurp(outfile);
+#ifndef _WIN32
+    if (r.errorterminal) {
+        result.err = onterminal;
+        return result;
+    }
+#endif
     result.err = processdetail::slurp(errfile);
     return result;
 }
