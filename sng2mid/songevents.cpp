@@ -1,5 +1,6 @@
 #include "sng2mid/songevents.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -59,7 +60,11 @@ private:
         std::size_t note;
         int lastbar;
     };
-    void close(const Open& o) { notes_[o.note].end = timeline_.start(o.lastbar + 1); }
+    void close(const Open& o)
+    {
+        Note& n = notes_[o.note];
+        n.end = std::max(n.start, timeline_.start(o.lastbar + 1));
+    }
 
     const BarTimeline& timeline_;
     std::vector<Note>& notes_;
@@ -91,8 +96,8 @@ TrackEvents trackevents(const sngdump::Track& track, const BarTimeline& timeline
                 }
                 std::size_t index = 0;
                 if (open.take(e.key, bar, e.goeson(), index)) {
-                    if (!e.goeson())
-                        out.notes[index].end = barstart + e.length;
+                    if (!e.goeson()) // a start past the end of its bar can lie after the end
+                        out.notes[index].end = std::max(out.notes[index].start, barstart + e.length);
                 } else if (e.goeson()) { // a continuation without its start
                     open.begin(channel, e.key, midivelocity(e.velocity), barstart, bar);
                 } else {

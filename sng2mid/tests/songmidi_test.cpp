@@ -139,6 +139,8 @@ TEST(SongMidi, NotesOverBarLinesBecomeOneNote)
           measure({notefromearlier(60, 100, 10), notefromearlier(60, 50, 20)})},
          {"0 60 100 0 394", "0 60 50 100 404"}},
         {"no length", {measure({note(50, 60, 100, 0)})}, {"0 60 100 50 50"}},
+        {"a start past the end of a 1/16 bar, ending early in the next bar",
+         {measure({notegoeson(27, 60, 100)}, 0x30), measure({notefromearlier(60, 100, 2)})}, {"0 60 100 27 27"}},
         {"velocity 0 as stored becomes 1", {measure({note(0, 60, 0, 10)})}, {"0 60 1 0 10"}},
     };
     for (const Case& c : cases) {

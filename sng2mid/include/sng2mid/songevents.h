@@ -4,7 +4,9 @@
 // on", the next ones come "from earlier") becomes one note from its start to
 // its end. A note whose continuation is missing from the next bar ends at
 // the end of the last bar that holds it; a continuation without its start
-// begins at the start of its bar.
+// begins at the start of its bar. A note never ends before it starts (a
+// bar may hold positions past its own end, when the converter had to round
+// a measure to whole sixteenths; such an event lies in the next bar's time).
 #pragma once
 
 #include <cstdint>
