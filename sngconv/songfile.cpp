@@ -22,7 +22,10 @@ std::string toolargetext(std::uint64_t length)
 
 bool cannotwrite(Messages& messages, const char* sngfile, int error)
 {
-    messages.error(std::string("cannot write ") + sngfile + ": " + std::strerror(error));
+    if (error == ENOMEM)
+        messages.outofmemory(); // such as a measure that could not be read back
+    else
+        messages.error(std::string("cannot write ") + sngfile + ": " + std::strerror(error));
     return false;
 }
 

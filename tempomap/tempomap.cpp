@@ -12,6 +12,10 @@ TempoMap::TempoMap(const char* filename, std::FILE* file) : smfkit::MidiReader(f
     // to the empty rawevent() instead of being parsed into their callbacks.
     options_ = smfkit::option::rawpolypressure | smfkit::option::rawcontrol | smfkit::option::rawchannelpressure
              | smfkit::option::rawpitchbend;
+    // Room for the measures of a file without time signatures, which
+    // addtact() never makes room for: the table is then made on the first
+    // lookup, where it cannot fail.
+    table_.reserve(0);
 }
 
 // ---- Reading -------------------------------------------------------------------

@@ -33,7 +33,8 @@ namespace tempomap {
 class TempoMap : public smfkit::MidiReader {
 public:
     // The map of `filename`, read through `file` (borrowed: it is rewound
-    // and stays open). A small file is read into memory at once.
+    // and stays open). A small file is read into memory at once. Throws
+    // std::bad_alloc when there is no memory for the map.
     TempoMap(const char* filename, std::FILE* file);
     ~TempoMap() override = default;
 
