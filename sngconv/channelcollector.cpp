@@ -4,16 +4,10 @@
 
 namespace sngconv {
 
-namespace {
-
-constexpr int largestnumerator = 16; // that a meter code can hold
-
-} // namespace
-
 // ---- The tempo map ---------------------------------------------------------------
 
-PassTempoMap::PassTempoMap(const char* filename, std::FILE* file, Messages& messages)
-    : tempomap::TempoMap(filename, file), messages_(messages)
+PassTempoMap::PassTempoMap(const smfkit::FileImage& image, const char* filename, Messages& messages)
+    : tempomap::TempoMap(image, filename), messages_(messages)
 {
 }
 
@@ -33,17 +27,32 @@ ChannelCollector::ChannelCollector(const char* midfile, SongImage& song, int cha
     : seqstore::EventCollector(midfile, nullptr), song_(&song), messages_(messages),
       passchannel_(static_cast<std::int16_t>(channel))
 {
-    if (!isopen())
+    if (!isopen() || !image())
         return;
-    // The map reads the same open stream; its result is not looked at, as
-    // its problems are the reader's and have been reported.
+    // The map reads the same bytes; its result is not looked at, as its
+    // problems are the reader's and have been reported.
     try {
-        tempomap_ = std::make_unique<PassTempoMap>(midfile, getfile(), messages);
+        tempomap_ = std::make_unique<PassTempoMap>(*image(), midfile, messages);
     } catch (const std::bad_alloc&) {
         outofmemory(); // without a map no event can be placed
         return;
     }
     tempomap_->read();
+    const int unitsperbeat = tempomap_->getunitsperbeat();
+    if (song.bars_ || unitsperbeat <= 0)
+        return;
+    try {
+        ownbars_.emplace(tempomap_->measures(), unitsperbeat, false);
+    } catch (const std::bad_alloc&) {
+        outofmemory();
+    }
+}
+
+const BarLayout* ChannelCollector::bars() const
+{
+    if (song_->bars_)
+        return &*song_->bars_;
+    return ownbars_ ? &*ownbars_ : nullptr;
 }
 
 ChannelCollector::~ChannelCollector() = default;
@@ -89,10 +98,9 @@ int ChannelCollector::read()
 
 void ChannelCollector::beginevents() {}
 
-void ChannelCollector::unmatchedstop(seqstore::NoteEvent* noteoff)
+void ChannelCollector::unmatchedstop(seqstore::NoteEvent*)
 {
-    if (seqstore::as<seqstore::NoteEvent>(noteoff))
-        deliver(noteoff);
+    // Redundant note-offs are common; one that stops nothing says nothing.
 }
 
 void ChannelCollector::unstoppednotes()
@@ -117,21 +125,17 @@ void ChannelCollector::outofmemory()
     seqstore::EventCollector::outofmemory();
 }
 
-// Each measure of the pass's own track gets the time signature that lays it
-// out; a measure that begins at a change in the middle of a measure is in
-// the new time signature. The meter code has 4 bits for the numerator: a
-// measure with a numerator above 16 keeps the code of 4/4, as a measure
-// whose denominator the code cannot name gets it.
+// Each bar of the pass's own track gets its meter.
 void ChannelCollector::stamptimesigs()
 {
-    if (!tempomap_ || passchannel_ < 0 || passchannel_ >= trackcount)
+    const BarLayout* layout = bars();
+    if (!layout || passchannel_ < 0 || passchannel_ >= trackcount)
         return;
     const int track = passchannel_;
     const int count = song_->tracks_[track].measurecount();
     for (int i = 0; i < count; ++i) {
-        const tempomap::MeasureInfo measure = tempomap_->measure(i);
-        if (measure.numerator >= 1 && measure.numerator <= largestnumerator)
-            song_->settimesig(track, i, measure.numerator, measure.denominator);
+        const Meter meter = layout->meter(i);
+        song_->settimesig(track, i, meter.numerator, meter.denominator);
     }
 }
 

@@ -17,36 +17,54 @@ constexpr int firsttrackchunk = 1; // the song name comes from here only
 constexpr std::uint8_t bankselectmsb = 0;
 constexpr std::uint8_t bankselectlow = 32;
 constexpr std::int16_t bendcentre = 8192;
-// Positions have 9 bits in the song file.
-constexpr std::uint16_t largestposition = 511;
+
+// Where an event falls, as the emitters take it.
+struct Place {
+    std::int16_t bar;
+    std::int16_t pos;
+};
+
+Place placed(const BarPlace& at)
+{
+    // Positions lie inside their bar, below 510.
+    return {measureindex(at.bar), static_cast<std::int16_t>(at.pos)};
+}
 
 } // namespace
 
-ChannelCollector::Place ChannelCollector::place(std::uint32_t time)
+void SongEnd::take(const MidiEvent& event)
 {
-    std::int64_t measure = 0;
-    const std::uint32_t start = tempomap_->measureat(time, &measure);
-    // The whole offset since the measure's start: with many units per beat a
-    // measure is longer than 65535 units.
-    const std::int16_t pos = toi3units(time - start, unitsperbeat_);
-    if (static_cast<std::uint16_t>(pos) > largestposition)
-        messages_.warning("measures longer than 511 units (such as 6/4 or 12/8) cannot be stored exactly");
-    return {measure, pos};
-}
-
-// The full length of a measure in i3 units.
-std::int16_t ChannelCollector::i3length(std::int64_t measure)
-{
-    const std::int16_t length = toi3units(static_cast<std::uint32_t>(tempomap_->measurelength(measure)), unitsperbeat_);
-    if (static_cast<std::uint16_t>(length) > largestposition)
-        messages_.warning("measures longer than 511 units (such as 6/4 or 12/8) cannot be stored exactly");
-    return length;
+    std::uint32_t time = event.time_;
+    switch (event.type()) {
+    case NoteEvent::code: {
+        const auto& note = static_cast<const NoteEvent&>(event);
+        if (note.isstopped())
+            time = note.stoptime_;
+        break;
+    }
+    case TempoEvent::code:
+    case PitchEvent::code:
+    case ProgramEvent::code:
+    case ControlEvent::code:
+    case AftertouchEvent::code:
+    case PolyaftertouchEvent::code:
+        break;
+    default:
+        return;
+    }
+    if (!found || time > this->time)
+        this->time = time;
+    found = true;
 }
 
 int ChannelCollector::takeevent(MidiEvent* event)
 {
     if (!event || event->channel_ > 16)
         return 0;
+    if (songend_) {
+        songend_->take(*event);
+        return 1;
+    }
     // Events without a channel belong to the song-wide pass. Every pass
     // marks the channels it is offered, before it drops those of others.
     int channel = songwidepass;
@@ -58,7 +76,8 @@ int ChannelCollector::takeevent(MidiEvent* event)
         return 0;
     // Without a tempo map (memory ran out) or units per beat (refused before
     // any pass) there is nothing to place the event with.
-    if (!tempomap_ || unitsperbeat_ <= 0)
+    const BarLayout* layout = bars();
+    if (!tempomap_ || !layout || unitsperbeat_ <= 0)
         return 0;
 
     if (auto* note = as<NoteEvent>(event)) {
@@ -86,8 +105,8 @@ int ChannelCollector::takeevent(MidiEvent* event)
         return 0;
     }
 
-    const Place at = place(event->time_);
-    const std::int16_t measure = measureindex(at.measure);
+    const Place at = placed(layout->at(event->time_));
+    const std::int16_t measure = at.bar;
     if (auto* tempo = as<TempoEvent>(event))
         return emittempo(*song_, measure, at.pos, tempo->beatsperminute());
     if (auto* pitch = as<PitchEvent>(event))
@@ -114,32 +133,33 @@ int ChannelCollector::takeevent(MidiEvent* event)
     return emitpolyaftertouch(*song_, channel, measure, at.pos, databyte(poly->key_), databyte(poly->pressure_));
 }
 
-// A note without a start (its note-off came without a note-on) is held from
-// the start of the song; a note without a stop is one event that goes on in
-// its first measure.
+// A note without a start is held from the start of the song; a note
+// without a stop is one event that goes on in its first bar.
 void ChannelCollector::convertnote(int channel, const NoteEvent& note)
 {
-    Place first{0, 0};
+    const BarLayout& layout = *bars();
+    BarPlace first{0, 0};
     const bool started = note.isstarted();
     if (started)
-        first = place(note.time_);
+        first = layout.at(note.time_);
 
-    Place last = first;
+    BarPlace last = first;
     const bool stopped = note.isstopped();
     if (stopped)
-        last = place(note.stoptime_);
+        last = layout.at(note.stoptime_);
     else
         last.pos = 0;
 
-    // A note that ends on a bar line after its start measure ends with the
-    // measure before: it does not reach into the next one.
-    if (stopped && last.pos == 0 && last.measure > 0 && (!started || first.measure < last.measure)) {
-        last.measure -= 1;
-        last.pos = i3length(last.measure);
+    // A note that ends on a bar line after its start bar ends with the bar
+    // before: it does not reach into the next one.
+    if (stopped && last.pos == 0 && last.bar > 0 && (!started || first.bar < last.bar)) {
+        last.bar -= 1;
+        last.pos = layout.length(last.bar);
     }
 
-    emitnote(*song_, channel, measureindex(first.measure), first.pos, started ? 0 : 1, measureindex(last.measure),
-             last.pos, stopped ? 0 : 1, databyte(note.key_), databyte(note.velocity_));
+    const Place from = placed(first), to = placed(last);
+    emitnote(*song_, channel, from.bar, from.pos, started ? 0 : 1, to.bar, to.pos, stopped ? 0 : 1,
+             databyte(note.key_), databyte(note.velocity_));
 }
 
 } // namespace sngconv

@@ -13,6 +13,8 @@ int loadchannel(SongImage& song, const char* midfile, int channel, Messages& mes
     char line[32];
     std::snprintf(line, sizeof line, "load midi channel %d  \r", channel);
     messages.progress(line);
+    if (channel == songwidepass)
+        planbars(song, midfile, messages); // before anything is converted
 
     ChannelCollector collector(midfile, song, channel, messages);
     if (channelpass) {

@@ -40,6 +40,8 @@ void Messages::print(const char* prefix, std::string_view text, std::unordered_s
         outofmemory();
         return;
     }
+    if (!out_)
+        return;
     endprogress();
     std::fprintf(out_, "%s: %.*s\n", prefix, static_cast<int>(text.size()), text.data());
     std::fflush(out_);
@@ -62,6 +64,8 @@ void Messages::outofmemory()
     if (nomemory_)
         return;
     nomemory_ = true;
+    if (!out_)
+        return;
     endprogress();
     std::fputs("error: out of memory\n", out_);
     std::fflush(out_);
@@ -69,7 +73,7 @@ void Messages::outofmemory()
 
 void Messages::progress(const char* line)
 {
-    if (quiet_ || nomemory_)
+    if (quiet_ || nomemory_ || !out_)
         return;
     if (terminal_) {
         endprogress();

@@ -6,15 +6,33 @@
 
 namespace tempomap {
 
+namespace {
+
+// Controllers, pressure and pitch bend are of no interest here: they go to
+// the empty rawevent() instead of being parsed into their callbacks.
+constexpr std::uint16_t mapoptions = smfkit::option::rawpolypressure | smfkit::option::rawcontrol
+                                   | smfkit::option::rawchannelpressure | smfkit::option::rawpitchbend;
+
+} // namespace
+
 TempoMap::TempoMap(const char* filename, std::FILE* file) : smfkit::MidiReader(filename, file, smfkit::modewhole)
 {
-    // Controllers, pressure and pitch bend are of no interest here: they go
-    // to the empty rawevent() instead of being parsed into their callbacks.
-    options_ = smfkit::option::rawpolypressure | smfkit::option::rawcontrol | smfkit::option::rawchannelpressure
-             | smfkit::option::rawpitchbend;
-    // Room for the measures of a file without time signatures, which
-    // addtact() never makes room for: the table is then made on the first
-    // lookup, where it cannot fail.
+    options_ = mapoptions;
+    makeroom();
+}
+
+TempoMap::TempoMap(const smfkit::FileImage& image, const char* filename)
+    : smfkit::MidiReader(image, smfkit::modewhole, filename)
+{
+    options_ = mapoptions;
+    makeroom();
+}
+
+// Room for the measures of a file without time signatures, which addtact()
+// never makes room for: the table is then made on the first lookup, where it
+// cannot fail.
+void TempoMap::makeroom()
+{
     table_.reserve(0);
 }
 
@@ -63,6 +81,16 @@ int TempoMap::addtact(std::uint32_t time, int numerator, int denominator)
         warning("invalid time signature ignored");
         return 0;
     }
+    // At one time only the last change counts.
+    while (!tacts_.empty() && tacts_.back().time_ == time) {
+        tacts_.pop_back();
+        tablestale_ = true;
+    }
+    // A change that restates the signature in force is none (at the very
+    // start nothing is in force yet: it is kept there).
+    const TactChange before = tacts_.empty() ? TactChange{} : tacts_.back();
+    if (time > 0 && before.numerator_ == change.numerator_ && before.denominator_ == change.denominator_)
+        return 1;
     try {
         tacts_.push_back(change);
     } catch (const std::bad_alloc&) {
@@ -259,8 +287,6 @@ void TempoMap::dumpmeasures(std::FILE* out) const
         int numerator = 0, denominator = 0;
         if (start > 0xFFFFFFFFu || measureat(std::uint32_t(start), &measure, &numerator, &denominator) != start
             || measure != n) {
-            // A measure that begins at a change in the middle of a measure
-            // is found as the cut measure before it.
             std::fprintf(out, "error: can't get info about measure %lld\n", (long long)n);
             return;
         }

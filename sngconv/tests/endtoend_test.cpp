@@ -175,7 +175,7 @@ TEST(EndToEnd, NotesOverSeveralMeasures)
     EXPECT_EQ(c.song.songs[0].tracks[0].measures[0].events.size(), 0u);
 }
 
-TEST(EndToEnd, NotesNeverStoppedOrNeverStartedQuietly)
+TEST(EndToEnd, NotesNeverStoppedGoOnAndStopsWithoutAStartAreDropped)
 {
     Track conductor;
     conductor.end();
@@ -183,6 +183,7 @@ TEST(EndToEnd, NotesNeverStoppedOrNeverStartedQuietly)
     music.noteon(96, 0, 60, 100)   // never stopped
         .noteon(0, 0, 62, 100)
         .noteoff(96, 0, 62)         // a normal note behind it
+        .noteoff(0, 0, 62)          // a second stop of it: redundant
         .noteoff(308, 1, 64)        // a stop without a start, at bar 1 + 116
         .control(bar, 0, 7, 100)    // the file ends in bar 2
         .end();
@@ -194,11 +195,10 @@ TEST(EndToEnd, NotesNeverStoppedOrNeverStartedQuietly)
                                           "m0 @96 note D4 (62) velocity 100 length 96",
                                           "m2 @116 control 7 (volume) value 100",
                                       }));
-    // From the start of the song to its stop; the stop's velocity is 0.
-    EXPECT_EQ(trackevents(c.song, 1), (Lines{
-                                          "m0 @- note E4 (64) velocity 0 from earlier measure, goes on",
-                                          "m1 @- note E4 (64) velocity 0 from earlier measure, ends at 116",
-                                      }));
+    // The stop stops nothing: no note in any measure, and channel 2 has
+    // nothing else, so it has no pass.
+    EXPECT_TRUE(trackevents(c.song, 1).empty());
+    EXPECT_EQ(passlines(c.messages), (Lines{"load midi channel 16  \r", "load midi channel 0  \r"}));
 }
 
 TEST(EndToEnd, FourHundredEightyUnitsPerBeat)
@@ -264,8 +264,7 @@ TEST(EndToEnd, MeasuresCarryTheirTimeSignatures)
         {"5/4", 5, 2, 480, "5/4"},
         {"4/4", 4, 2, 384, "4/4"},
         {"16/16", 16, 4, 384, "16/16"},
-        {"2/2: the code has no halves", 2, 1, 384, "4/4"},
-        {"17/16: the code has no numerator 17", 17, 4, 408, "4/4"},
+        {"2/2: the code has no halves, a 4/4 bar is as long", 2, 1, 384, "4/4"},
     };
     for (const Case& c : cases) {
         Track conductor;
@@ -282,17 +281,17 @@ TEST(EndToEnd, MeasuresCarryTheirTimeSignatures)
     }
 }
 
-TEST(EndToEnd, ChangeInsideAMeasureStartsTheNextMeasureInTheNewSignature)
+TEST(EndToEnd, ChangeInsideAMeasureEndsItThere)
 {
     // 4/4, then 3/4 from 576, half-way through measure 1. Measure 1 is cut
-    // short and measure 2 starts at 576 in 3/4. The times up to the full
-    // length of measure 1 (768) still belong to measure 1, so asking which
-    // measure 576 is in gives measure 1 in 4/4: the meter of measure 2 must
-    // come from how measure 2 is laid out.
+    // short: a bar of two beats, 2/4. Measure 2 starts at 576 in 3/4, and
+    // the times from 576 on belong to it.
     Track conductor;
     conductor.timesig(0, 4, 2).timesig(576, 3, 2).tempo(324, 400000).end(); // tempo at 900
     Track music;
-    music.noteon(600, 0, 60, 100)        // measure 1, position 216
+    music.noteon(500, 0, 59, 100)        // measure 1, position 116
+        .noteoff(10, 0, 59)
+        .noteon(90, 0, 60, 100)          // 600: measure 2, position 24
         .noteoff(10, 0, 60)
         .noteon(158, 0, 62, 100)         // 768: measure 2, position 192
         .noteoff(10, 0, 62)
@@ -300,11 +299,13 @@ TEST(EndToEnd, ChangeInsideAMeasureStartsTheNextMeasureInTheNewSignature)
         .noteoff(10, 0, 64)
         .end();
     Converted c = convert(format1(96, conductor, {music}));
-    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m1 @216 note C4 (60) velocity 100 length 10",
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m1 @116 note B3 (59) velocity 100 length 10",
+                                             "m2 @24 note C4 (60) velocity 100 length 10",
                                              "m2 @192 note D4 (62) velocity 100 length 10",
                                              "m3 @36 note E4 (64) velocity 100 length 10"}));
-    EXPECT_EQ(meters(c.song, 0), (Lines{"4/4", "4/4", "3/4", "3/4"}));
-    EXPECT_EQ(meters(c.song, 16), (Lines{"4/4", "4/4", "3/4", "3/4"}));
+    EXPECT_EQ(meters(c.song, 0), (Lines{"4/4", "2/4", "3/4", "3/4"}));
+    EXPECT_EQ(meters(c.song, 16), (Lines{"4/4", "2/4", "3/4", "3/4"}));
+    EXPECT_EQ(diagnostics(c.messages), "") << "two beats are whole sixteenths";
 }
 
 TEST(EndToEnd, TimeSignaturesOfLaterChunksDoNotCount)
@@ -371,24 +372,20 @@ TEST(EndToEnd, OffsetsPast65535UnitsAreNotWrapped)
     EXPECT_EQ(diagnostics(c.messages), "");
 }
 
-TEST(EndToEnd, LongMeasuresKeepTheLowNineBitsAndSaySoOnce)
+TEST(EndToEnd, LongMeasuresAreSplitIntoBarsWithoutAWord)
 {
-    const std::string warning =
-        "warning: measures longer than 511 units (such as 6/4 or 12/8) cannot be stored exactly\n";
+    // 6/4 is 576 units, longer than a bar can hold: two bars of 3/4. What
+    // lay past position 511 and wrapped is now in the second bar.
     Track conductor;
-    conductor.timesig(0, 6, 2).end(); // 576 units
-    Track early;
-    early.noteon(0, 0, 60, 100).noteoff(480, 0, 60).end();
-    Converted fine = convert(format1(96, conductor, {early}));
-    EXPECT_EQ(diagnostics(fine.messages), "") << "nothing past position 511";
-    EXPECT_EQ(meters(fine.song, 0), (Lines{"6/4"}));
-
+    conductor.timesig(0, 6, 2).end();
     Track late;
     late.noteon(528, 0, 60, 100).noteoff(24, 0, 60).noteon(0, 1, 62, 100).noteoff(24, 1, 62).end();
     Converted c = convert(format1(96, conductor, {late}));
-    EXPECT_EQ(diagnostics(c.messages), warning);
+    EXPECT_EQ(diagnostics(c.messages), "");
     EXPECT_EQ(c.status, 0);
-    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m0 @16 note C4 (60) velocity 100 length 24"}));
+    EXPECT_EQ(trackevents(c.song, 0), (Lines{"m1 @240 note C4 (60) velocity 100 length 24"}));
+    EXPECT_EQ(trackevents(c.song, 1), (Lines{"m1 @264 note D4 (62) velocity 100 length 24"}));
+    EXPECT_EQ(meters(c.song, 0), (Lines{"3/4", "3/4"}));
 }
 
 TEST(EndToEnd, MeasuresPast32767AreDroppedNotWrapped)

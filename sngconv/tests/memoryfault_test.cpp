@@ -11,6 +11,7 @@
 #include <string>
 
 #include "conversionhelpers.h"
+#include "seqstore/recordpool.h"
 #include "sngconv/messages.h"
 
 namespace {
@@ -127,6 +128,9 @@ Outcome convertfailing(const Bytes& midi, std::uint64_t failat, bool persist)
     const std::string out = dir.write("out.sng", oldsong);
     sngtest::CapturedMessages captured;
     captured.messages.progress(""); // the stream's buffer is made before the failures start
+    // Every run starts without event records kept from the one before, so
+    // that each makes the same allocations.
+    seqstore::RecordPool::local().trim();
 
     injector = Injector{true, persist, 0, failat, 0};
     const int status = sngconv::convert(in.c_str(), out.c_str(), captured.messages);

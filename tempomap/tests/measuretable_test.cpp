@@ -21,63 +21,24 @@ struct Walk {
         std::int64_t measure = 0;
         std::size_t i = 0;
     };
-    bool atchange(const State& s) const { return s.i < tacts.size() && tacts[s.i].time_ == s.start; }
-    void apply(State& s) const
+    // The measure that begins at s.start, with the changes at (or before)
+    // its start in force; s moves on to the next measure.
+    MeasureInfo step(State& s) const
     {
-        s.numerator = tacts[s.i].numerator_;
-        s.denominator = tacts[s.i].denominator_;
-        ++s.i;
-    }
-    void advance(State& s, std::int32_t len) const
-    {
-        if (s.i < tacts.size() && s.start + std::uint64_t(len) > tacts[s.i].time_)
-            s.start = tacts[s.i].time_;
-        else
-            s.start += std::uint64_t(len);
-    }
-
-    State tomeasure(std::int64_t m) const
-    {
-        State s;
-        while (s.measure < m) {
-            if (atchange(s)) {
-                apply(s);
-                continue;
-            }
-            const std::int32_t len = tactlength(upb, s.numerator, s.denominator);
-            ++s.measure;
-            advance(s, len);
+        while (s.i < tacts.size() && tacts[s.i].time_ <= s.start) {
+            s.numerator = tacts[s.i].numerator_;
+            s.denominator = tacts[s.i].denominator_;
+            ++s.i;
         }
-        return s;
-    }
-    std::uint64_t measurestart(std::int64_t m) const { return tomeasure(m).start; }
-    // The signature the walk uses for measure m: the changes at its start applied.
-    MeasureInfo measure(std::int64_t m) const
-    {
-        State s = tomeasure(m);
-        while (atchange(s))
-            apply(s);
-        MeasureInfo info;
-        info.number = m;
-        info.start = s.start;
-        info.numerator = std::int16_t(s.numerator);
-        info.denominator = std::int16_t(s.denominator);
-        info.length = tactlength(upb, s.numerator, s.denominator);
-        return info;
-    }
-    MeasureInfo measureat(std::uint32_t time) const
-    {
-        State s;
-        while (s.start <= time) {
-            if (atchange(s)) {
-                apply(s);
-                continue;
-            }
-            const std::int32_t len = tactlength(upb, s.numerator, s.denominator);
-            if (s.start + std::uint64_t(len) > time)
+        // Changes that restate the signature in force (the last of those at
+        // one time counting) change nothing.
+        while (s.i < tacts.size()) {
+            std::size_t last = s.i;
+            while (last + 1 < tacts.size() && tacts[last + 1].time_ == tacts[s.i].time_)
+                ++last;
+            if (tacts[last].numerator_ != s.numerator || tacts[last].denominator_ != s.denominator)
                 break;
-            ++s.measure;
-            advance(s, len);
+            s.i = last + 1;
         }
         MeasureInfo info;
         info.number = s.measure;
@@ -85,7 +46,30 @@ struct Walk {
         info.numerator = std::int16_t(s.numerator);
         info.denominator = std::int16_t(s.denominator);
         info.length = tactlength(upb, s.numerator, s.denominator);
+        if (s.i < tacts.size() && s.start + std::uint64_t(info.length) > tacts[s.i].time_) {
+            info.length = std::int32_t(tacts[s.i].time_ - s.start);
+            info.cut = true;
+        }
+        s.start += std::uint64_t(info.length);
+        ++s.measure;
         return info;
+    }
+    MeasureInfo measure(std::int64_t m) const
+    {
+        State s;
+        MeasureInfo info = step(s);
+        while (info.number < m)
+            info = step(s);
+        return info;
+    }
+    MeasureInfo measureat(std::uint32_t time) const
+    {
+        State s;
+        for (;;) {
+            MeasureInfo info = step(s);
+            if (info.start + std::uint64_t(info.length) > time)
+                return info;
+        }
     }
 };
 
@@ -104,6 +88,7 @@ void expectsame(const MeasureInfo& got, const MeasureInfo& want, const char* wha
     EXPECT_EQ(got.numerator, want.numerator) << what << " " << at;
     EXPECT_EQ(got.denominator, want.denominator) << what << " " << at;
     EXPECT_EQ(got.length, want.length) << what << " " << at;
+    EXPECT_EQ(got.cut, want.cut) << what << " " << at;
 }
 
 TactChange tact(std::uint32_t time, int numerator, int denominator)
@@ -148,7 +133,10 @@ TEST(MeasureTable, EqualsTheWalkForEveryTimeOnRandomMaps)
         const std::int64_t lastmeasure = walk.measureat(horizon).number + 3;
         for (std::int64_t m = 0; m <= lastmeasure; ++m) {
             expectsame(table.measure(m), walk.measure(m), "measure", m);
-            EXPECT_EQ(table.measure(m).start, walk.measurestart(m));
+            // The measure that holds a measure's start is that measure.
+            const MeasureInfo info = table.measure(m);
+            if (info.start <= 0xFFFFFFFFu)
+                EXPECT_EQ(table.at(std::uint32_t(info.start)).number, m) << m;
         }
         if (HasFailure())
             FAIL() << "round " << round << " upb " << upb << " changes " << tacts.size();
@@ -181,16 +169,18 @@ TEST(MeasureTable, EdgeCases)
         SCOPED_TRACE("3/4 in the middle of a 4/4 measure cuts that measure short");
         MeasureTable t = maketable({tact(200, 3, 4)}, upb);
         EXPECT_EQ(t.measure(1).start, 200u);
-        EXPECT_EQ(t.measure(0).length, 384); // the cut measure reports its full length
+        EXPECT_EQ(t.measure(0).length, 200); // the cut measure ends at the change
+        EXPECT_TRUE(t.measure(0).cut);
         EXPECT_EQ(t.measure(1).length, 288);
+        EXPECT_FALSE(t.measure(1).cut);
         EXPECT_EQ(t.measure(1).numerator, 3);
-        // The walk asks of each measure whether its full length reaches past
-        // the time: up to 384 the times stay in measure 0.
-        EXPECT_EQ(t.at(200).number, 0);
-        EXPECT_EQ(t.at(383).number, 0);
-        EXPECT_EQ(t.at(384).number, 1);
-        EXPECT_EQ(t.at(384).start, 200u);
+        // The times from the change on belong to the next measure.
+        EXPECT_EQ(t.at(199).number, 0);
+        EXPECT_EQ(t.at(200).number, 1);
+        EXPECT_EQ(t.at(200).start, 200u);
+        EXPECT_EQ(t.at(487).number, 1);
         EXPECT_EQ(t.at(488).number, 2);
+        EXPECT_EQ(t.at(488).start, 488u);
     }
     {
         SCOPED_TRACE("two changes at one time: the later one is in force");
@@ -198,6 +188,24 @@ TEST(MeasureTable, EdgeCases)
         EXPECT_EQ(t.measure(1).numerator, 6);
         EXPECT_EQ(t.measure(1).denominator, 8);
         EXPECT_EQ(t.measure(2).start, 384u + 288);
+    }
+    struct Case {
+        const char* what;
+        std::vector<TactChange> tacts;
+    } nochange[] = {
+        {"4/4 restated 7 units into the song", {tact(0, 4, 4), tact(7, 4, 4)}},
+        {"3/4 and 4/4 at one time inside a 4/4 measure: the last counts", {tact(100, 3, 4), tact(100, 4, 4)}},
+        {"restated after a real change", {tact(0, 3, 4), tact(500, 3, 4)}},
+    };
+    for (const Case& c : nochange) {
+        SCOPED_TRACE(c.what);
+        MeasureTable t = maketable(c.tacts, upb);
+        const int length = tactlength(upb, c.tacts.back().numerator_, c.tacts.back().denominator_);
+        for (std::int64_t m = 0; m < 4; ++m) {
+            EXPECT_EQ(t.measure(m).start, std::uint64_t(m * length));
+            EXPECT_FALSE(t.measure(m).cut);
+        }
+        EXPECT_EQ(t.rows(), 1u);
     }
 }
 

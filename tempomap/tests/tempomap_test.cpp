@@ -74,16 +74,18 @@ TEST(TempoMap, TimeSignatureChanges)
         SCOPED_TRACE("3/4 in the middle of a 4/4 measure");
         Mapped m(conductor(Track().timesig(200, 3, 2).end()));
         EXPECT_EQ(m.map.measurestart(1), 200u);
-        EXPECT_EQ(m.map.measurelength(0), 384); // the cut measure keeps its 4/4 length
+        EXPECT_EQ(m.map.measurelength(0), 200); // the cut measure ends at the change
         EXPECT_EQ(m.map.measure(1).numerator, 3);
-        EXPECT_EQ(m.map.measureof(300), 0);
-        EXPECT_EQ(m.map.measureof(400), 1);
+        EXPECT_EQ(m.map.measureof(199), 0);
+        EXPECT_EQ(m.map.measureof(200), 1);
+        EXPECT_EQ(m.map.measureof(487), 1);
+        EXPECT_EQ(m.map.measureof(488), 2);
         EXPECT_EQ(m.map.measurestart(2), 200u + 288);
     }
     {
         SCOPED_TRACE("two changes at one time: the later one is in force");
         Mapped m(conductor(Track().timesig(384, 3, 2).timesig(0, 6, 3).end()));
-        ASSERT_EQ(m.map.tactcount(), 2);
+        ASSERT_EQ(m.map.tactcount(), 1) << "only the last one is kept";
         EXPECT_EQ(m.map.measure(1).numerator, 6);
         EXPECT_EQ(m.map.measure(1).denominator, 8);
         EXPECT_EQ(m.map.measurestart(2), 384u + 288);
@@ -219,9 +221,56 @@ TEST(TempoMap, Listings)
                     "U0200   tact: 3/4\n"
                     "measures of " + name + ":\n"
                     "M000    at unit 0   tact 4/4\n"
-                    // Measure 1 begins at the change inside measure 0, where the
-                    // lookup by time still finds measure 0.
-                    "error: can't get info about measure 1\n");
+                    // Measure 0 is cut short by the change inside it.
+                    "M001    at unit 200   tact 3/4\n"
+                    "M002    at unit 488   tact 3/4\n"
+                    "M003    at unit 776   tact 3/4\n"
+                    "M004    at unit 1064   tact 3/4\n");
+}
+
+TEST(TempoMap, OnlyChangesThatChangeSomethingAreKept)
+{
+    struct Case {
+        const char* what;
+        Track conductor;
+        std::vector<std::string> tacts; // "time n/d"
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"6/8 in force, then 4/4 and 6/8 at one tick inside a measure", {}, {"0 6/8"}};
+        c.conductor.timesig(0, 6, 3).timesig(400, 4, 2).timesig(0, 6, 3);
+        cases.push_back(c);
+    }
+    {
+        Case c{"4/4 restated at tick 7", {}, {"0 4/4"}};
+        c.conductor.timesig(0, 4, 2).timesig(7, 4, 2);
+        cases.push_back(c);
+    }
+    {
+        Case c{"4/4 at the very start is kept", {}, {"0 4/4", "10 3/4"}};
+        c.conductor.timesig(0, 4, 2).timesig(10, 3, 2);
+        cases.push_back(c);
+    }
+    {
+        Case c{"3/4 then 2/4 at one time: the last", {}, {"0 4/4", "384 2/4"}};
+        c.conductor.timesig(0, 4, 2).timesig(384, 3, 2).timesig(0, 2, 2);
+        cases.push_back(c);
+    }
+    {
+        Case c{"an invalid one at the time of a valid one removes nothing", {}, {"0 3/4", "288 2/4"}};
+        c.conductor.timesig(0, 3, 2).timesig(288, 2, 2).timesig(0, 0, 2);
+        cases.push_back(c);
+    }
+    for (Case& c : cases) {
+        Mapped m(conductor(c.conductor.end()));
+        std::vector<std::string> got;
+        for (std::ptrdiff_t i = 0; i < m.map.tactcount(); ++i) {
+            const tempomap::TactChange* t = m.map.tactchange(i);
+            got.push_back(std::to_string(t->time_) + " " + std::to_string(t->numerator_) + "/" +
+                          std::to_string(t->denominator_));
+        }
+        EXPECT_EQ(got, c.tacts) << c.what;
+    }
 }
 
 namespace {

@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "seqstore/eventcollector.h"
+#include "sngconv/barlayout.h"
 #include "sngconv/messages.h"
 #include "sngconv/songimage.h"
 #include "tempomap/tempomap.h"
@@ -32,7 +34,7 @@ constexpr int songwidepass = 16;
 // A tempo map whose problems are reported to the conversion's messages.
 class PassTempoMap : public tempomap::TempoMap {
 public:
-    PassTempoMap(const char* filename, std::FILE* file, Messages& messages);
+    PassTempoMap(const smfkit::FileImage& image, const char* filename, Messages& messages);
 
     void error(const char* message) override;
     void warning(const char* message) override;
@@ -41,10 +43,19 @@ private:
     Messages& messages_;
 };
 
+// Where the song ends: the latest time of its notes (their stops, or starts
+// when never stopped), controllers, programs, pitch bends, pressures and
+// tempo changes. Texts, system exclusive and other meta events do not count.
+struct SongEnd {
+    bool found = false;
+    std::uint32_t time = 0;
+    void take(const seqstore::MidiEvent& event);
+};
+
 class ChannelCollector : public seqstore::EventCollector {
 public:
     // Opens `midfile` for the pass of `channel` (0..16) and reads its tempo
-    // map on the same stream.
+    // map from the same bytes.
     ChannelCollector(const char* midfile, SongImage& song, int channel, Messages& messages);
     ~ChannelCollector() override;
 
@@ -61,6 +72,9 @@ public:
     int channelseen(int channel) const;
     // The pass's tempo map; null when the file did not open.
     const tempomap::TempoMap* tempomap() const { return tempomap_.get(); }
+    // From now on the collector converts nothing: every event it hands on,
+    // of whatever channel, only moves `end`.
+    void findend(SongEnd& end) { songend_ = &end; }
 
     // ---- Diagnostics --------------------------------------------------------
     void error(const char* message) override;
@@ -70,7 +84,7 @@ public:
     void beginevents() override;
     // The event conversion.
     int takeevent(seqstore::MidiEvent* event) override;
-    // A note-off without a note-on becomes a note from the start of the song.
+    // A note-off without a note-on stops nothing and is dropped.
     void unmatchedstop(seqstore::NoteEvent* noteoff) override;
     // Notes never stopped reach the conversion as notes without an end.
     void unstoppednotes() override;
@@ -81,13 +95,9 @@ public:
     int mergestart() override;
 
 private:
-    // Where an event falls: its measure and its i3 position inside it.
-    struct Place {
-        std::int64_t measure;
-        std::int16_t pos;
-    };
-    Place place(std::uint32_t time);
-    std::int16_t i3length(std::int64_t measure);
+    // The song's bars, or those of this pass's own map when the song has
+    // none (a pass on its own); null without a map.
+    const BarLayout* bars() const;
     void convertnote(int channel, const seqstore::NoteEvent& note);
     void stamptimesigs();
 
@@ -98,6 +108,8 @@ private:
     std::array<std::uint8_t, 16> bankmsb_{}; // last bank select (controller 0) per channel
     std::array<std::uint8_t, 16> banklsb_{}; // last bank select low part (controller 32)
     std::unique_ptr<PassTempoMap> tempomap_;
+    std::optional<BarLayout> ownbars_;
+    SongEnd* songend_ = nullptr;
     bool started_ = false;  // the header and the track list were read
     bool nomemory_ = false; // memory ran out: nothing is salvaged
     bool salvaged_ = false;
@@ -111,5 +123,11 @@ private:
 // to its end or was skipped, 0 when reading failed (what a damaged file held
 // before the damage is still converted and kept).
 int loadchannel(SongImage& song, const char* midfile, int channel, Messages& messages);
+
+// Lays out the song's bars before anything is converted: a reading of the
+// file that converts and prints nothing finds where the song ends, which
+// decides whether short measures are grouped. Warns when measures of the
+// song had to be rounded to whole sixteenth notes.
+void planbars(SongImage& song, const char* midfile, Messages& messages);
 
 } // namespace sngconv

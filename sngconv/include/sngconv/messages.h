@@ -27,7 +27,8 @@ namespace sngconv {
 class Messages {
 public:
     explicit Messages(std::FILE* out = stderr);
-    // `terminal` as if `out` were a terminal or not.
+    // `terminal` as if `out` were a terminal or not. With a null `out` and
+    // no terminal nothing is printed (a reading that only looks).
     Messages(std::FILE* out, bool terminal);
     ~Messages();
     Messages(const Messages&) = delete;

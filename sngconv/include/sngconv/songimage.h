@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "sngconv/barlayout.h"
 #include "sngconv/messages.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songstream.h"
@@ -87,6 +89,9 @@ public:
     std::array<std::uint8_t, channelcount> firstpan_;
     // Events were dropped because they lay past measure 32767.
     bool measuresdropped_ = false;
+    // The song's bars, which every pass places its events in; made before
+    // the first pass converts anything.
+    std::optional<BarLayout> bars_;
 };
 
 } // namespace sngconv

@@ -1,16 +1,16 @@
 // The measures of a song, from its time-signature changes.
 //
 // Measures are laid out by a walk from time 0 in 4/4: at a measure's start
-// the changes at exactly that time come into force (the later of two at one
-// time wins); the measure is one measure length long, unless the next change
-// comes earlier, in which case the next measure starts at that change (the
-// change cuts the measure short). Which measure a time falls in is decided by
-// the same walk, measure by measure: the first measure whose full length
-// reaches past the time. So the times after a cut, up to the full length of
-// the cut measure, still belong to the cut measure.
+// the changes at that time (or, should times run backwards, before it) come
+// into force, the last of them winning; the measure is one measure length
+// long, unless the next change comes earlier, in which case the measure is
+// cut short and the next one starts at that change. A change that restates
+// the time signature in force changes nothing and cuts no measure. Every
+// time belongs to the measure that holds it: from its start up to, not
+// including, its end (for a cut measure, the change that cut it).
 //
-// Between two changes the measures are regular, so the table holds one row
-// per run of regular measures (and one per cut measure), at most two per
+// Between two changes the measures are regular, so the table holds one run
+// per stretch of regular measures and one per cut measure, at most two per
 // change plus one, and answers every lookup by a binary search instead of
 // walking from measure 0. Starts are 64-bit, so the walk ends for every time.
 #pragma once
@@ -26,14 +26,27 @@ namespace tempomap {
 struct MeasureInfo {
     std::int64_t number = 0;  // from 0
     std::uint64_t start = 0;  // units
-    std::int32_t length = 0;  // full length of the time signature in force
+    std::int32_t length = 0;  // units the measure really has (a cut measure ends at its change)
     std::int16_t numerator = 4;
     std::int16_t denominator = 4;
+    bool cut = false;         // shorter than its time signature: a change came first
+};
+
+// Measures first .. first + count - 1, all alike: each `length` units long,
+// the first at `start`. The last run of a table goes on for ever.
+struct MeasureRun {
+    std::int64_t first;
+    std::int64_t count;
+    std::uint64_t start;
+    std::int32_t length;
+    std::int16_t numerator;
+    std::int16_t denominator;
+    bool cut; // a single measure cut short by the next run's change
 };
 
 class MeasureTable {
 public:
-    // Room for the rows of `tactcount` changes, so that build() never
+    // Room for the runs of `tactcount` changes, so that build() never
     // allocates. Throws std::bad_alloc.
     void reserve(std::size_t tactcount);
 
@@ -49,21 +62,14 @@ public:
     // bits saturates.
     MeasureInfo measure(std::int64_t number) const noexcept;
 
-    std::size_t rows() const noexcept { return rows_.size(); }
+    // The runs in order of their measures; never empty after build().
+    const std::vector<MeasureRun>& runs() const noexcept { return runs_; }
+    std::size_t rows() const noexcept { return runs_.size(); }
 
 private:
-    struct Row {
-        std::int64_t first;  // first measure of the run
-        std::int64_t count;  // measures in the run
-        std::uint64_t start; // start of the first
-        std::uint64_t reach; // furthest full-length end of any measure up to the run's last
-        std::int32_t length;
-        std::int16_t numerator;
-        std::int16_t denominator;
-    };
-    MeasureInfo info(const Row& row, std::int64_t offset) const noexcept;
+    MeasureInfo info(const MeasureRun& run, std::int64_t offset) const noexcept;
 
-    std::vector<Row> rows_;
+    std::vector<MeasureRun> runs_;
 };
 
 } // namespace tempomap

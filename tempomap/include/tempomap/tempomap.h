@@ -16,7 +16,10 @@
 //
 // A time signature that would give a measure no length (a denominator of 0
 // or below as stored in 16 bits, or a length of 0 or below) is not stored:
-// "invalid time signature ignored" (through warning()).
+// "invalid time signature ignored" (through warning()). Of the changes at
+// one time only the last counts, and none is kept when it restates the
+// signature in force before that time: sequencers like to repeat 4/4 a few
+// ticks into the song, which must not cut a measure.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +39,10 @@ public:
     // and stays open). A small file is read into memory at once. Throws
     // std::bad_alloc when there is no memory for the map.
     TempoMap(const char* filename, std::FILE* file);
+    // The map of the bytes of `image` (borrowed), read already by another
+    // reader; `filename` is kept for the listings. Both throw
+    // std::bad_alloc when there is no memory for the map.
+    explicit TempoMap(const smfkit::FileImage& image, const char* filename = nullptr);
     ~TempoMap() override = default;
 
     // ---- Reader callbacks ----------------------------------------------------
@@ -45,7 +52,8 @@ public:
     void tempo(std::int32_t msperbeat) override;
 
     // ---- The changes, in the order they were read ------------------------------
-    // 1 when stored; 0 when memory ran out or (addtact) the signature is invalid.
+    // 1 when stored (for addtact also when it changes nothing and is not
+    // kept); 0 when memory ran out or (addtact) the signature is invalid.
     int addtempo(std::uint32_t time, std::uint32_t msperbeat);
     int addtact(std::uint32_t time, int numerator, int denominator);
     // Change i, or null when i is out of range.
@@ -65,14 +73,14 @@ public:
     std::int64_t measureof(std::uint32_t time) const;
     // Start of measure `measure` (0 for numbers below 1), 64-bit.
     std::uint64_t measurestart(std::int64_t measure) const;
-    // Full length of the time signature in force at the measure's start (a
-    // measure cut short by a change still reports it).
+    // Length of the measure in units: that of its time signature, or for a
+    // measure cut short by a change, from its start to the change.
     std::int32_t measurelength(std::int64_t measure) const;
     // Start, length and time signature of measure `measure`, as the walk
-    // lays it out. For the measure after a change in the middle of a measure
-    // this is the new signature, while measureat(measurestart(m)) gives the
-    // cut measure before it.
+    // lays it out; measureat(measure(m).start) is measure m.
     MeasureInfo measure(std::int64_t measure) const;
+    // All the measures, run by run.
+    const MeasureTable& measures() const { return table(); }
     // measurestart(measureof(time) + 1).
     std::uint64_t nextmeasure(std::uint32_t time) const;
 
@@ -99,6 +107,7 @@ public:
     virtual void dumpmeasures(std::FILE* out = stdout) const;
 
 private:
+    void makeroom();
     const MeasureTable& table() const;
     const char* shownname() const;
 

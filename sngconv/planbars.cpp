@@ -1,0 +1,30 @@
+#include <new>
+
+#include "sngconv/channelcollector.h"
+
+namespace sngconv {
+
+void planbars(SongImage& song, const char* midfile, Messages& messages)
+{
+    // The song-wide pass's collector, so that the end comes from exactly
+    // the events the passes will convert; what the reading has to say is
+    // said by the passes that convert.
+    Messages quiet(nullptr, false);
+    SongEnd end;
+    ChannelCollector scan(midfile, song, songwidepass, quiet);
+    scan.findend(end);
+    scan.read();
+    const tempomap::TempoMap* map = scan.tempomap();
+    if (!map || map->getunitsperbeat() <= 0)
+        return;
+    try {
+        song.bars_ = BarLayout::forsong(map->measures(), map->getunitsperbeat(), end.found ? &end.time : nullptr);
+    } catch (const std::bad_alloc&) {
+        messages.error("out of memory");
+        return;
+    }
+    if (end.found && song.bars_->roundedby(end.time))
+        messages.warning("measures that are not a whole number of sixteenth notes long are rounded to one");
+}
+
+} // namespace sngconv
