@@ -33,4 +33,7 @@ else()
 endif()
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_STRIP_FILES ON)
+# The archive and cpack's work tree (_CPack_Packages) go into the build
+# tree, wherever cpack is run from.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 include(CPack)

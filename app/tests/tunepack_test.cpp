@@ -209,6 +209,42 @@ TEST(Tunepack, SongFileOnStandardOutput)
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng"}));
 }
 
+// "-" as the MIDI file reads standard input (a pipe, which cannot seek):
+// the same song as from the file itself, the same messages.
+TEST(Tunepack, MidiFileFromStandardInput)
+{
+    TempDir dir;
+    const Bytes midi = twochannels();
+    put(dir, "two.mid", midi);
+    Ran fromfile = tunepack(dir, {"two.mid", "two.sng"});
+    ASSERT_EQ(fromfile.status, 0);
+    testsupport::Run how;
+    how.input = std::string(midi.begin(), midi.end());
+    Ran r = tunepack(dir, {"-", "piped.sng"}, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, fromfile.err);
+    EXPECT_EQ(get(dir, "piped.sng"), get(dir, "two.sng"));
+
+    // In and out through pipes.
+    how.outputpipe = true;
+    r = tunepack(dir, {"-q", "-", "-"}, how);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), get(dir, "two.sng"));
+
+    // What is not a MIDI file is refused as from a file.
+    how.outputpipe = false;
+    how.input = "not a MIDI file";
+    r = tunepack(dir, {"-", "refused.sng"}, how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: missing midi header MThd\n");
+    how.input = std::string();
+    r = tunepack(dir, {"-", "refused.sng"}, how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: missing midi header MThd\n");
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng", "piped.sng"}));
+}
+
 // --name NAME names the song instead of the first track's name.
 TEST(Tunepack, NameOption)
 {
