@@ -18,6 +18,7 @@ namespace sngconv {
 // writes no song file.
 //
 // Watches nest; each puts back the new handler and the Messages it found.
+// The conversions run under watchmemory(), below.
 class MemoryWatch {
 public:
     explicit MemoryWatch(Messages& messages);
@@ -29,5 +30,23 @@ private:
     Messages* previousmessages_;
     std::new_handler previoushandler_;
 };
+
+// Runs a conversion (a callable returning its exit status) under a
+// MemoryWatch: the one place where a conversion that runs out of memory
+// ends. Returns the conversion's status, or 1 when memory ran out; then
+// "error: out of memory" has been reported, and an exception that came
+// this far has taken the songs and the song file's temporary file with it.
+template <class Conversion>
+int watchmemory(Messages& messages, Conversion&& conversion)
+{
+    MemoryWatch watch(messages);
+    try {
+        const int status = conversion();
+        return messages.nomemory() ? 1 : status;
+    } catch (const std::bad_alloc&) {
+        messages.outofmemory();
+        return 1;
+    }
+}
 
 } // namespace sngconv

@@ -29,6 +29,21 @@ void Messages::endprogress()
     shown_ = 0;
 }
 
+void Messages::beginpart(const std::string& line)
+{
+    heading_ = line;
+    errors_.clear();
+    warnings_.clear();
+}
+
+void Messages::printheading()
+{
+    if (heading_.empty())
+        return;
+    std::fprintf(out_, "%s\n", heading_.c_str());
+    heading_.clear();
+}
+
 void Messages::print(const char* prefix, std::string_view text, std::unordered_set<std::string>& seen)
 {
     if (nomemory_)
@@ -43,6 +58,7 @@ void Messages::print(const char* prefix, std::string_view text, std::unordered_s
     if (!out_)
         return;
     endprogress();
+    printheading();
     std::fprintf(out_, "%s: %.*s\n", prefix, static_cast<int>(text.size()), text.data());
     std::fflush(out_);
 }
@@ -67,6 +83,7 @@ void Messages::outofmemory()
     if (!out_)
         return;
     endprogress();
+    printheading();
     std::fputs("error: out of memory\n", out_);
     std::fflush(out_);
 }
@@ -75,10 +92,11 @@ void Messages::progress(const char* line)
 {
     if (quiet_ || nomemory_ || !out_)
         return;
-    if (terminal_) {
+    if (terminal_)
         endprogress();
+    printheading();
+    if (terminal_)
         shown_ = std::strcspn(line, "\r\n");
-    }
     std::fputs(line, out_);
     std::fflush(out_);
 }

@@ -13,6 +13,7 @@
 #include "conversionhelpers.h"
 #include "seqstore/recordpool.h"
 #include "sngconv/messages.h"
+#include "sngconv/songset.h"
 
 namespace {
 
@@ -121,10 +122,14 @@ struct Outcome {
     std::uint64_t failed = 0;
 };
 
-Outcome convertfailing(const Bytes& midi, std::uint64_t failat, bool persist)
+// Converts `midi` alone, or (`set`) as songs 0 and 1 of a set with the
+// other small song.
+Outcome convertfailing(const Bytes& midi, bool set, std::uint64_t failat, bool persist)
 {
     testsupport::TempDir dir;
     const std::string in = dir.write("in.mid", midi);
+    const std::string second = dir.write("second.mid", otherrecords());
+    const std::vector<std::string> inputs{in, second};
     const std::string out = dir.write("out.sng", oldsong);
     sngtest::CapturedMessages captured;
     captured.messages.progress(""); // the stream's buffer is made before the failures start
@@ -133,7 +138,8 @@ Outcome convertfailing(const Bytes& midi, std::uint64_t failat, bool persist)
     seqstore::RecordPool::local().trim();
 
     injector = Injector{true, persist, 0, failat, 0};
-    const int status = sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    const int status = set ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
+                           : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
     const Injector seen = injector;
     injector.armed = false;
 
@@ -142,7 +148,7 @@ Outcome convertfailing(const Bytes& midi, std::uint64_t failat, bool persist)
     o.messages = captured.text();
     const Bytes now = testsupport::TempDir::read(out);
     o.untouched = std::string(now.begin(), now.end()) == oldsong &&
-                  dir.names() == std::set<std::string>{"in.mid", "out.sng"};
+                  dir.names() == std::set<std::string>{"in.mid", "out.sng", "second.mid"};
     o.allocations = seen.count;
     o.failed = seen.failed;
     return o;
@@ -156,6 +162,22 @@ std::size_t occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
+// The error and warning lines, without the "song K: FILE" lines that name
+// the inputs of a set.
+std::string reported(const std::string& messages)
+{
+    std::string out, line;
+    for (char ch : diagnostics(messages)) {
+        line += ch;
+        if (ch == '\n') {
+            if (line.rfind("song ", 0) != 0)
+                out += line;
+            line.clear();
+        }
+    }
+    return out + line;
+}
+
 bool endswith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -166,9 +188,11 @@ TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
     struct Song {
         const char* what;
         Bytes midi;
+        bool set;
     } songs[] = {
-        {"notes, programs and controllers on two channels", smallsong()},
-        {"other records in a format 0 file", otherrecords()},
+        {"notes, programs and controllers on two channels", smallsong(), false},
+        {"other records in a format 0 file", otherrecords(), false},
+        {"a set of two songs", smallsong(), true},
     };
     struct Mode {
         const char* what;
@@ -179,14 +203,14 @@ TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
     };
     for (const Song& song : songs) {
         // Without a failure: the song and how many allocations it takes.
-        const Outcome clean = convertfailing(song.midi, 0, false);
+        const Outcome clean = convertfailing(song.midi, song.set, 0, false);
         ASSERT_EQ(clean.status, 0) << song.what << "\n" << clean.messages;
         ASSERT_EQ(clean.failed, 0u) << song.what;
         ASSERT_GT(clean.allocations, 20u) << song.what;
         ASSERT_FALSE(clean.untouched) << song.what; // it was replaced
         for (const Mode& mode : modes) {
             for (std::uint64_t n = 1; n <= clean.allocations; ++n) {
-                const Outcome o = convertfailing(song.midi, n, mode.persist);
+                const Outcome o = convertfailing(song.midi, song.set, n, mode.persist);
                 const std::string where = std::string(song.what) + ": " + mode.what + ", allocation " +
                                           std::to_string(n) + " of " + std::to_string(clean.allocations);
                 ASSERT_EQ(o.failed > 0, true) << where << ": the conversion took another road";
@@ -194,7 +218,7 @@ TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
                 EXPECT_TRUE(o.untouched) << where << "\n" << o.messages;
                 EXPECT_EQ(occurrences(o.messages, outofmemory), 1u) << where << "\n" << o.messages;
                 EXPECT_TRUE(endswith(o.messages, outofmemory)) << where << "\n" << o.messages;
-                EXPECT_EQ(diagnostics(o.messages), outofmemory) << where << ": only the failure is reported";
+                EXPECT_EQ(reported(o.messages), outofmemory) << where << ": only the failure is reported";
                 if (HasFailure())
                     return; // one case in full is enough to go on
             }

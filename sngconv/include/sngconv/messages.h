@@ -45,6 +45,12 @@ public:
     void progress(const char* line);
     // Quiet: no progress lines; errors and warnings as always.
     void setquiet(bool quiet) { quiet_ = quiet; }
+    // The lines that follow belong to one input of several: `line` (such as
+    // "song 1: b.mid") is printed with a line feed before the first of them
+    // (progress, warning or error), so that a quiet conversion names only
+    // the inputs that have something to say. Errors and warnings are then
+    // printed once per text for this input, whatever earlier inputs said.
+    void beginpart(const std::string& line);
     // Erases the progress line shown on a terminal, if any (before other
     // output goes to the same screen).
     void endprogress();
@@ -55,6 +61,7 @@ public:
 
 private:
     void print(const char* prefix, std::string_view text, std::unordered_set<std::string>& seen);
+    void printheading();
 
     std::FILE* out_;
     std::unordered_set<std::string> errors_;
@@ -62,6 +69,7 @@ private:
     bool haderror_ = false;
     bool nomemory_ = false;
     bool quiet_ = false;
+    std::string heading_; // printed before the next line, then cleared
     bool terminal_ = false;
     std::size_t shown_ = 0; // the width of the progress line on the terminal
 };
