@@ -16,7 +16,10 @@ std::string toolargetext(std::uint64_t length)
 bool SongFileWriter::cannotwrite(int error)
 {
     failed_ = true;
-    messages_.error(std::string("cannot write ") + sngfile_ + ": " + std::strerror(error));
+    if (error == ENOMEM)
+        messages_.outofmemory(); // such as a measure that could not be read back
+    else
+        messages_.error(std::string("cannot write ") + sngfile_ + ": " + std::strerror(error));
     return false;
 }
 
@@ -80,6 +83,12 @@ bool SongFileWriter::commit()
 {
     if (failed_ || !out_)
         return false;
+    if (messages_.nomemory()) {
+        // Reported already: some part of a song is missing.
+        output_.abandon();
+        failed_ = true;
+        return false;
+    }
     // The songs after the last one and the extra buffers, being empty, end
     // where the last song ends.
     emptyupto(songcount);

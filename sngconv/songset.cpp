@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "memorywatch.h"
 #include "sngconv/continuation.h"
 #include "sngconv/convert.h"
 #include "sngconv/emitters.h"
@@ -59,10 +60,8 @@ private:
     std::uint64_t total_ = 0;
 };
 
-} // namespace
-
-int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
-               const Settings& settings)
+int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
+                const Settings& settings)
 {
     const int inputs = static_cast<int>(midfiles.size());
     if (inputs > songcount) {
@@ -121,6 +120,14 @@ int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bo
         return 1;
     set.commit();
     return messages.haderror() ? 1 : 0;
+}
+
+} // namespace
+
+int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
+               const Settings& settings)
+{
+    return watchmemory(messages, [&] { return convertsongs(midfiles, sngfile, continuelong, messages, settings); });
 }
 
 } // namespace sngconv
