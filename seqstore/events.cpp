@@ -3,7 +3,30 @@
 #include <cstring>
 #include <new>
 
+#include "seqstore/recordpool.h"
+
 namespace seqstore {
+
+static_assert(sizeof(NoteEvent) <= RecordPool::blocksize && sizeof(ControlEvent) <= RecordPool::blocksize &&
+                  sizeof(PitchEvent) <= RecordPool::blocksize && sizeof(TextEvent) <= RecordPool::blocksize,
+              "the records of the pool fit in its blocks");
+
+void* MidiEvent::operator new(std::size_t size)
+{
+    if (size > RecordPool::blocksize)
+        return ::operator new(size);
+    return RecordPool::local().take();
+}
+
+void MidiEvent::operator delete(void* record, std::size_t size) noexcept
+{
+    if (!record)
+        return;
+    if (size > RecordPool::blocksize)
+        ::operator delete(record);
+    else
+        RecordPool::local().give(record);
+}
 
 TextEvent::TextEvent(const unsigned char* data, int length, int texttype) noexcept
     : texttype_(std::int16_t(texttype))

@@ -5,14 +5,19 @@
 
 namespace smfkit {
 
-namespace {
-
-constexpr std::uint32_t largedelta = 0x1000000; // 16,777,216 units
-
-} // namespace
-
 MidiMergeReader::MidiMergeReader(const char* filename, std::FILE* file, int mode)
     : MidiReader(filename, file, mode)
+{
+    setup();
+}
+
+MidiMergeReader::MidiMergeReader(const FileImage& image, int mode, const char* filename)
+    : MidiReader(image, mode, filename)
+{
+    setup();
+}
+
+void MidiMergeReader::setup()
 {
     // The header is read now to size the track arrays, quietly: a derived
     // class's error(), warning() and header() are not active yet, and

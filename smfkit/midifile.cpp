@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::uint16_t windowsize = 1024;
 constexpr std::int32_t wholefilemax = 32767;
-// Files up to this size are kept in memory while they are read, so that the
-// window moves without touching the stream.
-constexpr std::int32_t imagelimit = 16 * 1024 * 1024;
 
 std::unique_ptr<unsigned char[]> allocate(std::size_t n)
 {
@@ -22,19 +19,6 @@ std::unique_ptr<unsigned char[]> allocate(std::size_t n)
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-}
-
-// The length of a stream, 0 when it cannot be told; lengths beyond the
-// position type are cut to what it can address.
-std::int32_t streamlength(std::FILE* f)
-{
-    if (std::fseek(f, 0, SEEK_END) != 0)
-        return 0;
-    long end = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (end <= 0)
-        return 0;
-    return static_cast<std::int32_t>(std::min<long long>(end, std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -53,35 +37,50 @@ MidiFile::MidiFile(const char* filename, std::FILE* file, int mode)
         if (file_ && writing_)
             std::setvbuf(file_, nullptr, _IONBF, 0);
     }
-    if (file_ && !writing_) {
-        filelength_ = streamlength(file_); // this rewinds a borrowed stream too
-        // The whole file in memory: as the window itself in mode 1 for a
-        // small file, else under a 1024-byte window.
-        bool whole = mode == modewhole && filelength_ >= 1 && filelength_ <= wholefilemax;
-        if (filelength_ >= 1 && filelength_ <= imagelimit) {
-            storage_ = allocate(static_cast<std::size_t>(filelength_));
-            if (storage_ && std::fread(storage_.get(), static_cast<std::size_t>(filelength_), 1, file_) == 1) {
-                image_ = true;
-                bufsize_ = whole ? static_cast<std::uint16_t>(filelength_) : windowsize;
-                buffer_ = storage_.get();
-                buffill_ = static_cast<std::uint16_t>(std::min<std::int32_t>(bufsize_, filelength_));
-            } else {
-                storage_.reset();
-            }
-            std::fseek(file_, 0, SEEK_SET); // a borrowed stream is left rewound
-        }
-    }
-    if (file_ && !storage_) {
+    open_ = file_ != nullptr;
+    if (file_ && writing_) {
         storage_ = allocate(windowsize);
         if (storage_) {
             buffer_ = storage_.get();
             bufsize_ = windowsize;
         }
     }
-    if (!buffer_) {
-        buffer_ = smallbuf_;
-        bufsize_ = sizeof smallbuf_;
+    if (writing_) {
+        if (!buffer_) {
+            buffer_ = smallbuf_;
+            bufsize_ = sizeof smallbuf_;
+        }
+        return;
     }
+    if (!file_) {
+        look(nullptr, mode);
+        return;
+    }
+    // This rewinds a borrowed stream too.
+    nomemory_ = ownimage_.load(file_) == FileImage::Load::nomemory;
+    look(&ownimage_, mode);
+}
+
+MidiFile::MidiFile(const FileImage& image, int mode, const char* filename)
+    : filename_(filename)
+{
+    open_ = true;
+    look(&image, mode);
+}
+
+// Read mode: looks at the bytes of `image` (none: no file) through the view
+// that the mode gives.
+void MidiFile::look(const FileImage* image, int mode)
+{
+    image_ = image;
+    filelength_ = image ? image->length() : 0;
+    data_ = image ? image->data() : smallbuf_;
+    if (!image)
+        bufsize_ = sizeof smallbuf_;
+    else if (mode == modewhole && filelength_ >= 1 && filelength_ <= wholefilemax)
+        bufsize_ = static_cast<std::uint16_t>(filelength_);
+    else
+        bufsize_ = windowsize;
 }
 
 MidiFile::~MidiFile()
@@ -110,28 +109,6 @@ std::uint32_t MidiFile::available(std::int32_t pos) const
     if (pos >= filelength_)
         return 0;
     return static_cast<std::uint32_t>(std::min<std::int32_t>(bufsize_, filelength_ - pos));
-}
-
-// Moves the window to start at pos and fills it with as much of the file as
-// it holds. Called by getbuffer only, after its bounds checks.
-bool MidiFile::refill(std::int32_t pos)
-{
-    if (!file_)
-        return false;
-    std::uint32_t fill = available(pos);
-    bufpos_ = pos;
-    buffill_ = static_cast<std::uint16_t>(fill);
-    if (image_) {
-        buffer_ = storage_.get() + pos;
-        return true;
-    }
-    if (fill == 0)
-        return true;
-    if (std::fseek(file_, pos, SEEK_SET) != 0 || std::fread(buffer_, fill, 1, file_) != 1) {
-        buffill_ = 0;
-        return false;
-    }
-    return true;
 }
 
 unsigned char* MidiFile::getwritebuffer(std::int32_t pos, std::uint32_t n)
@@ -176,7 +153,9 @@ void MidiFile::close()
     // Without a buffer every later request fails.
     storage_.reset();
     buffer_ = nullptr;
-    image_ = false;
+    data_ = nullptr;
+    image_ = nullptr;
+    ownimage_.clear();
     bufsize_ = 0;
     buffill_ = 0;
 }

@@ -11,7 +11,6 @@ namespace smfkit {
 
 namespace {
 
-constexpr std::uint32_t largedelta = 0x1000000; // 16,777,216 units
 constexpr std::int32_t headersearch = 1024;     // "MThd" must start below this position
 
 bool istype(const unsigned char* p, const char* type)
@@ -34,6 +33,11 @@ MidiReader::MidiReader(const char* filename, std::FILE* file, int mode)
 {
 }
 
+MidiReader::MidiReader(const FileImage& image, int mode, const char* filename)
+    : MidiFile(image, mode, filename)
+{
+}
+
 std::int32_t MidiReader::clamppos(std::int64_t pos)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(pos, 0, std::numeric_limits<std::int32_t>::max()));
@@ -46,18 +50,8 @@ std::int32_t MidiReader::chunkend() const
 
 // ---- Byte-level reading ----------------------------------------------------
 
-const unsigned char* MidiReader::peek(std::uint32_t n)
+const unsigned char* MidiReader::cannotread(std::uint32_t n)
 {
-    return getbuffer(pos_, n);
-}
-
-const unsigned char* MidiReader::readbytes(std::uint32_t n)
-{
-    const unsigned char* p = peek(n);
-    if (p) {
-        pos_ += static_cast<std::int32_t>(n);
-        return p;
-    }
     if (getbufsize() < n) {
         warning("midi event larger than internal bufsize ignored");
     } else if (n > 0) {
@@ -71,12 +65,6 @@ void MidiReader::fileended()
     error("unexpected end of file");
     stoptrack_ = true;
     eof_ = true;
-}
-
-int MidiReader::readbyte()
-{
-    const unsigned char* p = readbytes(1);
-    return p ? *p : -1;
 }
 
 std::uint16_t MidiReader::readword()
@@ -99,11 +87,32 @@ std::uint32_t MidiReader::readlong()
 
 std::uint32_t MidiReader::readvarlen()
 {
+    // The bytes of a whole number are usually at hand: they are read at once.
+    const std::uint32_t n = std::min(available(pos_), 4u);
+    if (const unsigned char* p = peek(n)) {
+        std::uint32_t value = 0;
+        if (const int k = varlenat(p, n, value)) {
+            varlenbytes_ = static_cast<std::uint8_t>(k);
+            pos_ += k;
+            return value;
+        }
+    }
+    return readvarlenbytewise();
+}
+
+// A number that the file's end or the view's bound cuts, byte by byte.
+std::uint32_t MidiReader::readvarlenbytewise()
+{
     varlenbytes_ = 0;
     std::uint32_t value = 0;
     while (varlenbytes_ < 4) {
         int b = readbyte();
         if (b < 0) {
+            // The byte read has reported the end of the file; the number
+            // reports it once more as its own failure, because a cut number
+            // leaves no value to go on with (the callers look at eof_ only).
+            // A reader's own error() sees both; the converter prints a
+            // message once.
             error("unexpected end of file");
             eof_ = true;
             return 0;
@@ -158,6 +167,10 @@ int MidiReader::readheader()
     eof_ = false;
     if (!isopen())
         return 0;
+    if (outofmemory()) {
+        error("out of memory");
+        return 0;
+    }
     if (findheader() < 0 || !istype(readbytes(4), "MThd")) {
         error("missing midi header MThd");
         return 0;

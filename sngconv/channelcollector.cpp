@@ -6,8 +6,8 @@ namespace sngconv {
 
 // ---- The tempo map ---------------------------------------------------------------
 
-PassTempoMap::PassTempoMap(const char* filename, std::FILE* file, Messages& messages)
-    : tempomap::TempoMap(filename, file), messages_(messages)
+PassTempoMap::PassTempoMap(const smfkit::FileImage& image, const char* filename, Messages& messages)
+    : tempomap::TempoMap(image, filename), messages_(messages)
 {
 }
 
@@ -27,12 +27,27 @@ ChannelCollector::ChannelCollector(const char* midfile, SongImage& song, int cha
     : seqstore::EventCollector(midfile, nullptr), song_(&song), messages_(messages),
       passchannel_(static_cast<std::int16_t>(channel))
 {
-    if (!isopen())
+    prepare(midfile);
+}
+
+ChannelCollector::ChannelCollector(const smfkit::FileImage& snapshot, const char* midfile, SongImage& song, int channel,
+                                   Messages& messages)
+    : seqstore::EventCollector(snapshot, midfile), song_(&song), messages_(messages),
+      passchannel_(static_cast<std::int16_t>(channel))
+{
+    prepare(midfile);
+}
+
+void ChannelCollector::prepare(const char* midfile)
+{
+    SongImage& song = *song_;
+    Messages& messages = messages_;
+    if (!isopen() || !image())
         return;
-    // The map reads the same open stream; its result is not looked at, as
-    // its problems are the reader's and have been reported.
+    // The map reads the same bytes; its result is not looked at, as its
+    // problems are the reader's and have been reported.
     try {
-        tempomap_ = std::make_unique<PassTempoMap>(midfile, getfile(), messages);
+        tempomap_ = std::make_unique<PassTempoMap>(*image(), midfile, messages);
     } catch (const std::bad_alloc&) {
         outofmemory(); // without a map no event can be placed
         return;
@@ -121,7 +136,7 @@ void ChannelCollector::endevents()
 void ChannelCollector::outofmemory()
 {
     nomemory_ = true;
-    messages_.error("out of memory");
+    messages_.outofmemory();
     seqstore::EventCollector::outofmemory();
 }
 

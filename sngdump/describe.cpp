@@ -1,5 +1,7 @@
 #include "sngdump/describe.h"
 
+#include "jsontext/jsonstring.h"
+
 #include "problems.h"
 
 #include "smfkit/gmnames.h"
@@ -135,20 +137,7 @@ std::string problemlines(const Song& song)
 
 std::string quoted(const std::string& s)
 {
-    std::string q = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            q += '\\';
-            q += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[7];
-            std::snprintf(buf, sizeof buf, "\\u%04X", c);
-            q += buf;
-        } else {
-            q += static_cast<char>(c);
-        }
-    }
-    return q + "\"";
+    return jsontext::quoted(s);
 }
 
 std::string metertext(const Measure& m)

@@ -6,12 +6,34 @@
 
 namespace tempomap {
 
+namespace {
+
+// Controllers, pressure and pitch bend are of no interest here: they go to
+// the empty rawevent() instead of being parsed into their callbacks.
+constexpr std::uint16_t mapoptions = smfkit::option::rawpolypressure | smfkit::option::rawcontrol
+                                   | smfkit::option::rawchannelpressure | smfkit::option::rawpitchbend;
+
+} // namespace
+
 TempoMap::TempoMap(const char* filename, std::FILE* file) : smfkit::MidiReader(filename, file, smfkit::modewhole)
 {
-    // Controllers, pressure and pitch bend are of no interest here: they go
-    // to the empty rawevent() instead of being parsed into their callbacks.
-    options_ = smfkit::option::rawpolypressure | smfkit::option::rawcontrol | smfkit::option::rawchannelpressure
-             | smfkit::option::rawpitchbend;
+    options_ = mapoptions;
+    makeroom();
+}
+
+TempoMap::TempoMap(const smfkit::FileImage& image, const char* filename)
+    : smfkit::MidiReader(image, smfkit::modewhole, filename)
+{
+    options_ = mapoptions;
+    makeroom();
+}
+
+// Room for the measures of a file without time signatures, which addtact()
+// never makes room for: the table is then made on the first lookup, where it
+// cannot fail.
+void TempoMap::makeroom()
+{
+    table_.reserve(0);
 }
 
 // ---- Reading -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "recorder.h"
+#include "seqstore/recordpool.h"
 
 namespace {
 // Allocations to let through before one fails; negative: never fail.
@@ -40,7 +41,7 @@ namespace {
 // Lets `skip` allocations through at the chosen callback, then fails one.
 class Failing : public Recorder {
 public:
-    Failing(const char* name, char at, int skip) : Recorder(name), at_(at), skip_(skip) {}
+    Failing(const char* name, char at, int skip, const char* filter) : Recorder(name, filter), at_(at), skip_(skip) {}
     void noteon(int c, int k, int v) override { arm('N'); EventCollector::noteon(c, k, v); }
     void text(int t, int l, const char* n, const unsigned char* d) override { arm('t'); EventCollector::text(t, l, n, d); }
     void header(int f, int n, int u) override { arm('H'); EventCollector::header(f, n, u); }
@@ -63,11 +64,13 @@ private:
     int skip_;
 };
 
-Log run(char at, int skip, const testsupport::Bytes& midi)
+Log run(char at, int skip, const char* filter, const testsupport::Bytes& midi)
 {
     testsupport::TempDir dir;
     const std::string name = dir.write("m.mid", midi);
-    Failing f(name.c_str(), at, skip);
+    // Without chunks in the pool, the first record of the run needs one.
+    EXPECT_TRUE(RecordPool::local().trim());
+    Failing f(name.c_str(), at, skip, filter);
     const int ok = f.read();
     allocationsleft = -1;
     f.log.push_back(ok ? "read ok" : "read failed");
@@ -86,17 +89,19 @@ TEST(CollectorMemory, AFailedAllocationStopsTheReading)
         const char* what;
         char at;
         int skip;
+        const char* filter;
         Log expected;
     } cases[] = {
-        {"the note record", 'N', 0, {"outofmemory", "read failed"}},
-        {"the open-note index", 'N', 1, {"outofmemory", "read failed"}},
-        {"the copy of a text", 't', 1, {"outofmemory", "read failed"}},
-        {"the header record is passed over quietly", 'H', 0,
+        {"the note record (notes only: it needs the pool's first chunk)", 'N', 0, "N", {"outofmemory", "read failed"}},
+        {"the open-note index, made for the first note", 'N', 0, nullptr, {"outofmemory", "read failed"}},
+        {"the open-note index's entry for the key", 'N', 1, nullptr, {"outofmemory", "read failed"}},
+        {"the copy of a text", 't', 1, nullptr, {"outofmemory", "read failed"}},
+        {"the header record (the pool's first chunk) is passed over quietly", 'H', 0, nullptr,
          {"begin", "t 3 'a name longer than a short string' t1 0 @10", "N c1 k60 v1 t1 0-10 @10",
           "N c1 k62 v1 t1 10-20 @20", "end", "read ok"}},
-        {"inside the receiver", '>', 0,
+        {"inside the receiver", '>', 0, nullptr,
          {"begin", "H 96/0/1 @10", "t 3 'a name longer than a short string' t1 0 @10", "outofmemory", "read failed"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(run(c.at, c.skip, midi), c.expected) << c.what;
+        EXPECT_EQ(run(c.at, c.skip, c.filter, midi), c.expected) << c.what;
 }

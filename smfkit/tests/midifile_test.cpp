@@ -1,13 +1,15 @@
-// MidiFile: window sizes, bounds of getbuffer, refills, borrowed streams,
-// files read through the stream, write mode.
+// MidiFile: view sizes, bounds of getbuffer, the file in memory, borrowed
+// streams, shared images, write mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/fileio.h"
 #include "smfkit/midifile.h"
 #include "testsupport/tempdir.h"
 
@@ -23,13 +25,6 @@ std::vector<unsigned char> counting(std::size_t n)
         v[i] = static_cast<unsigned char>((i * 7 + i / 256) & 0xFF);
     return v;
 }
-
-// Exposes the window position.
-struct Probe : MidiFile {
-    using MidiFile::MidiFile;
-    std::int32_t windowpos() const { return bufpos_; }
-    std::uint16_t windowfill() const { return buffill_; }
-};
 
 TEST(MidiFile, WindowSizeFollowsModeAndFileLength)
 {
@@ -93,30 +88,23 @@ TEST(MidiFile, GetbufferBounds)
     EXPECT_EQ(f.available(5000), 0u);
 }
 
-TEST(MidiFile, RefillStartsTheWindowAtTheRequest)
+// Every request is answered from the bytes read at open: the view never
+// moves or copies anything, wherever the requests jump.
+TEST(MidiFile, RequestsAreAnsweredFromTheFileInMemory)
 {
     testsupport::TempDir dir;
     const auto bytes = counting(3000);
     std::string path = dir.write("f.bin", bytes);
-    Probe f(path.c_str(), nullptr, smfkit::modewindow);
-    ASSERT_NE(f.getbuffer(0, 8), nullptr);
-    EXPECT_EQ(f.windowpos(), 0);
-    EXPECT_NE(f.getbuffer(1000, 24), nullptr); // inside: no move
-    EXPECT_EQ(f.windowpos(), 0);
-    const unsigned char* p = f.getbuffer(1020, 8); // straddles the end of the window
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(f.windowpos(), 1020);
-    EXPECT_EQ(f.windowfill(), 1024);
-    EXPECT_EQ(std::memcmp(p, &bytes[1020], 8), 0);
-    p = f.getbuffer(2500, 10); // near the end: filled as far as the file goes
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(f.windowpos(), 2500);
-    EXPECT_EQ(f.windowfill(), 500);
-    EXPECT_EQ(std::memcmp(p, &bytes[2500], 10), 0);
-    p = f.getbuffer(10, 4); // backwards
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(f.windowpos(), 10);
-    EXPECT_EQ(std::memcmp(p, &bytes[10], 4), 0);
+    MidiFile f(path.c_str(), nullptr, smfkit::modewindow);
+    const unsigned char* first = f.getbuffer(0, 8);
+    ASSERT_NE(first, nullptr);
+    for (std::int32_t pos : {1000, 1020, 2500, 10, 1976, 0}) {
+        const std::uint32_t n = std::min<std::uint32_t>(1024, 3000 - pos);
+        const unsigned char* p = f.getbuffer(pos, n);
+        ASSERT_NE(p, nullptr) << pos;
+        EXPECT_EQ(p, first + pos) << pos;
+        EXPECT_EQ(std::memcmp(p, &bytes[pos], n), 0) << pos;
+    }
 }
 
 TEST(MidiFile, WholeFileIsReadAtOpen)
@@ -156,25 +144,61 @@ TEST(MidiFile, BorrowedStreamIsRewoundAndLeftOpen)
     std::fclose(stream);
 }
 
-// Files too large to keep in memory are read through the stream, one refill
-// at a time; what getbuffer answers is the same.
-TEST(MidiFile, LargeFileIsReadThroughTheStream)
+// Files of any size are read into memory; what getbuffer answers is the
+// same as for a small file.
+TEST(MidiFile, LargeFileIsReadIntoMemoryToo)
 {
     testsupport::TempDir dir;
     const std::size_t length = 16 * 1024 * 1024 + 5000;
     const auto bytes = counting(length);
     std::string path = dir.write("big.bin", bytes);
-    Probe f(path.c_str(), nullptr, smfkit::modewhole);
+    MidiFile f(path.c_str(), nullptr, smfkit::modewhole);
     EXPECT_EQ(f.getbufsize(), 1024);
+    EXPECT_EQ(f.getfilelength(), static_cast<std::int32_t>(length));
+    dir.write("big.bin", std::vector<unsigned char>(10, 0xEE)); // changed on disk: not seen
     for (std::size_t pos : {std::size_t{0}, std::size_t{1020}, length - 1024, std::size_t{77777}, std::size_t{3},
                             length - 1}) {
         std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(1024, length - pos));
         const unsigned char* p = f.getbuffer(static_cast<std::int32_t>(pos), n);
         ASSERT_NE(p, nullptr) << pos;
         EXPECT_EQ(std::memcmp(p, &bytes[pos], n), 0) << pos;
-        EXPECT_EQ(f.windowpos(), static_cast<std::int32_t>(pos));
     }
     EXPECT_EQ(f.getbuffer(static_cast<std::int32_t>(length - 3), 4), nullptr);
+}
+
+// Readers made on one image look at the same bytes, each through the view
+// of its own mode, and need no stream.
+TEST(MidiFile, ReadersShareOneImage)
+{
+    testsupport::TempDir dir;
+    const auto bytes = counting(2000);
+    std::string path = dir.write("f.bin", bytes);
+    platform::FilePtr stream = platform::openfile(path.c_str(), "rb");
+    ASSERT_TRUE(stream);
+    smfkit::FileImage image;
+    ASSERT_EQ(image.load(stream.get()), smfkit::FileImage::Load::ok);
+    EXPECT_EQ(std::ftell(stream.get()), 0);
+    stream.reset();
+    dir.write("f.bin", std::vector<unsigned char>(2000, 0xEE));
+
+    MidiFile a(image, smfkit::modewindow, path.c_str());
+    MidiFile b(image, smfkit::modewhole);
+    EXPECT_TRUE(a.isopen());
+    EXPECT_EQ(a.getfile(), nullptr);
+    EXPECT_EQ(a.getfilelength(), 2000);
+    EXPECT_EQ(a.getbufsize(), 1024);
+    EXPECT_EQ(b.getbufsize(), 2000);
+    EXPECT_EQ(a.getbuffer(100, 4), image.data() + 100);
+    EXPECT_EQ(b.getbuffer(100, 4), image.data() + 100);
+    EXPECT_EQ(std::memcmp(b.getbuffer(0, 2000), bytes.data(), 2000), 0);
+    EXPECT_EQ(a.getbuffer(0, 1025), nullptr);
+    EXPECT_EQ(a.image(), &image);
+
+    smfkit::FileImage empty;
+    MidiFile e(empty, smfkit::modewhole);
+    EXPECT_EQ(e.getbufsize(), 1024);
+    EXPECT_NE(e.getbuffer(0, 0), nullptr); // nothing, at the very end
+    EXPECT_EQ(e.getbuffer(0, 1), nullptr);
 }
 
 TEST(MidiFile, WriteModeWritesTheWindowBack)

@@ -113,7 +113,7 @@ TEST(SngdumpOutput, NamesWithOddBytes)
 {
     Bytes file = SongFile().name("CAF\xE9 \"X\"\\").bytes();
     EXPECT_NE(text(file).find("song 0: name \"CAF\\u00E9 \\\"X\\\"\\\\\", tempo 120 bpm\n"), std::string::npos);
-    EXPECT_EQ(json(file)["song0"]["name"].s, "CAF? \"X\"\\");
+    EXPECT_EQ(json(file)["song0"]["name"].s, u8"CAFé \"X\"\\"); // the byte 0xE9 read as Latin-1
     EXPECT_NE(text(SongFile().bytes()).find("song 0: name \"NEW SONG  \" (the template's), tempo 120 bpm\n"),
               std::string::npos);
 }

@@ -2,11 +2,13 @@
 #include "minijson.h"
 #include "songbuilder.h"
 
+#include "platform/fileio.h"
 #include "testsupport/process.h"
 #include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -141,4 +143,40 @@ TEST(SngdumpTool, StandardInput)
     Json j;
     ASSERT_TRUE(JsonParser(json.out).parse(j)) << json.out;
     EXPECT_EQ(j["file"].s, "-");
+}
+
+// Every string of the JSON holds the characters of what it names: a file
+// name in UTF-8 stays UTF-8 (it was written byte by byte as \u00C3\u00BC),
+// a song name in Latin-1 reads as its Latin-1 characters.
+TEST(SngdumpTool, JsonStringsHoldTheNamesCharacters)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string file;     // UTF-8
+        std::string songname; // bytes as stored
+        std::string name;     // the JSON's song0.name, decoded
+    } cases[] = {
+        {"Latin-1 range", u8"Für Elise.sng", "F\xC3\xBCr Elise", u8"Für Elise"},
+        {"CJK, quotes and a backslash", u8"夜曲 \"a\\b\".sng", "CAF\xE9 \"1\"", u8"CAFé \"1\""},
+        {"outside the BMP", u8"🎹.sng", "\x01\x7F", "\x01\x7F"},
+    };
+    for (const Case& c : cases) {
+#ifdef _WIN32
+        if (c.file.find('"') != std::string::npos)
+            continue; // not a valid file name on Windows
+#endif
+        const Bytes song = SongFile().name(c.songname).bytes();
+        {
+            platform::FilePtr f = platform::openfile(dir.utf8file(c.file).c_str(), "wb");
+            ASSERT_TRUE(f) << c.what;
+            ASSERT_EQ(std::fwrite(song.data(), 1, song.size(), f.get()), song.size());
+        }
+        Outcome r = sngdump(dir, {"--json", c.file});
+        EXPECT_EQ(r.status, 0) << c.what;
+        Json j;
+        ASSERT_TRUE(JsonParser(r.out).parse(j)) << c.what << "\n" << r.out;
+        EXPECT_EQ(j["file"].s, c.file) << c.what;
+        EXPECT_EQ(j["song0"]["name"].s, c.name) << c.what;
+    }
 }

@@ -1,4 +1,5 @@
-// Event records: one heap object per MIDI event.
+// Event records: one object per MIDI event, made in the storage of a
+// RecordPool (recordpool.h) rather than one heap allocation each.
 //
 // The collector (eventcollector.h) makes a record for every event it reads,
 // keeps it until it is complete and then hands it on. A receiver tells the
@@ -11,6 +12,7 @@
 // aftertouch, 'P' a program change and 'p' a pitch bend.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,10 @@ class MidiEvent {
 public:
     MidiEvent() = default;
     virtual ~MidiEvent() = default;
+
+    // Records made with new take a block of the thread's RecordPool.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 
     // The record's letter as a number; 0 for the base record.
     virtual std::int16_t type() const { return 0; }

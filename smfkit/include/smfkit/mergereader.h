@@ -32,6 +32,8 @@ namespace smfkit {
 class MidiMergeReader : public MidiReader {
 public:
     MidiMergeReader(const char* filename, std::FILE* file = nullptr, int mode = modewindow);
+    // Reads the bytes of `image` (borrowed), without a stream.
+    explicit MidiMergeReader(const FileImage& image, int mode = modewindow, const char* filename = nullptr);
     ~MidiMergeReader() override = default;
 
     int read() override;
@@ -41,6 +43,9 @@ public:
     virtual int mergestep();
     // Returns 1.
     virtual int mergeend();
+
+private:
+    void setup();
 
 protected:
     // One element per track; element i belongs to track i + 1. Empty when the

@@ -52,11 +52,18 @@ constexpr std::uint16_t rawpitchbend = 0x0200;     // pitch bend goes to raweven
 constexpr std::uint16_t rawsystem = 0x0400;        // system common, real-time and meta go to rawevent()/rawfileevent()
 } // namespace option
 
+// A delta time of this many units (2^24) or more is taken for a damaged
+// number rather than a pause: largepause().
+constexpr std::uint32_t largedelta = 0x1000000;
+
 class MidiReader : public MidiFile {
 public:
-    // Opens the file like MidiFile (mode 1 reads a small file at once).
+    // Opens the file like MidiFile (mode 1 shows a small file in one view).
     // options_ is 0; derived constructors set the bits they want.
     MidiReader(const char* filename, std::FILE* file = nullptr, int mode = modewindow);
+    // Reads the bytes of `image` (borrowed); there is no stream, so the
+    // *file callbacks get a null stream.
+    explicit MidiReader(const FileImage& image, int mode = modewindow, const char* filename = nullptr);
     ~MidiReader() override = default;
 
     // ---- Reading -------------------------------------------------------
@@ -71,7 +78,7 @@ public:
     // failure.
     virtual std::int32_t readevent(std::int32_t trackend);
     // n bytes at pos_ without consuming them, or null.
-    virtual const unsigned char* peek(std::uint32_t n);
+    const unsigned char* peek(std::uint32_t n) { return getbuffer(pos_, n); }
 
     // ---- Callbacks -----------------------------------------------------
     virtual void header(int format, int ntracks, int unitsperbeat);
@@ -146,8 +153,19 @@ public:
     // ---- Byte-level reading at pos_ --------------------------------------
     // All of them advance pos_ by what they consume. readbytes is the one
     // place that reports a read that cannot be delivered.
-    const unsigned char* readbytes(std::uint32_t n);
-    int readbyte();               // 0..255, or -1
+    const unsigned char* readbytes(std::uint32_t n)
+    {
+        if (const unsigned char* p = peek(n)) {
+            pos_ += static_cast<std::int32_t>(n);
+            return p;
+        }
+        return cannotread(n);
+    }
+    int readbyte()                // 0..255, or -1
+    {
+        const unsigned char* p = readbytes(1);
+        return p ? *p : -1;
+    }
     std::uint16_t readword();     // big-endian, 0 on failure
     std::uint32_t read24();       // big-endian, 0 on failure
     std::uint32_t readlong();     // big-endian, 0 on failure
@@ -212,6 +230,9 @@ protected:
     std::uint8_t varlenbytes_ = 0;    // bytes of the last variable-length number
 
 private:
+    // What readbytes says when the bytes cannot be delivered; returns null.
+    const unsigned char* cannotread(std::uint32_t n);
+    std::uint32_t readvarlenbytewise();
     // Reports "unexpected end of file" and stops the reading.
     void fileended();
     std::int32_t channelmessage(int status);
