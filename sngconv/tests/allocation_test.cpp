@@ -32,6 +32,17 @@ void* operator new(std::size_t n)
     return reinterpret_cast<char*>(p) + sizeof(std::max_align_t);
 }
 void* operator new[](std::size_t n) { return operator new(n); }
+// The nothrow forms too: every block must carry the size that delete reads
+// (a sanitizer's own nothrow new would hand out blocks without it).
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
 void operator delete(void* p) noexcept
 {
     if (!p)
