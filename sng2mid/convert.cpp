@@ -1,7 +1,6 @@
 #include "sng2mid/convert.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "platform/replacefile.h"
 #include "sng2mid/midisong.h"
 #include "smfkit/midiwriter.h"
+#include "sngdump/describe.h"
 #include "sngdump/layout.h"
 #include "sngdump/song.h"
 #include "sngdump/tool.h"
@@ -38,13 +38,6 @@ int cannotwrite(sngconv::Messages& messages, const char* midfile, int error)
 {
     messages.error(std::string("cannot write ") + midfile + ": " + std::strerror(error));
     return 1;
-}
-
-std::string problemline(const sngdump::Problem& p)
-{
-    char at[32];
-    std::snprintf(at, sizeof at, "problem at 0x%06zX: ", p.offset);
-    return at + p.message;
 }
 
 bool startswithsignature(const std::vector<std::uint8_t>& bytes)
@@ -85,7 +78,7 @@ int convert(const char* sngfile, const char* midfile, int song, sngconv::Message
     }
     const sngdump::Song file = sngdump::readsong(bytes);
     for (const sngdump::Problem& p : file.problems)
-        messages.error(problemline(p));
+        messages.error(sngdump::problemline(p));
     const sngdump::SongSlot& slot = file.songs[static_cast<std::size_t>(song)];
     if (!hastracks(slot)) {
         messages.error("song " + std::to_string(song) + " holds no tracks");
