@@ -22,8 +22,9 @@ namespace {
 const char usage[] = "usage: sngdump [options] file.sng";
 const char title[] = "sngdump: shows what a KORG i3 song file holds and checks it";
 const char about[] = "Prints the songs, their settings and every track measure by measure, then\n"
-                     "the file's problems; with --svg, one song as a piano-roll picture instead. Tracks 0 to 15 hold MIDI channels 1 to 16, track 16 the\n"
-                     "song-wide events. Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
+                     "the file's problems; with --svg, one song as a piano-roll picture instead.\n"
+                     "Tracks 0 to 15 hold MIDI channels 1 to 16, track 16 the song-wide events.\n"
+                     "Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
 
 // What sngdump prints, into a file that is replaced only when all of it
 // was written.
@@ -90,7 +91,7 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     cli.flag(0, "svg", "draw one song as a piano-roll picture (SVG)", svg);
     int only = -1;
     cli.add({0, "song", cmdline::Option::Value::required, "N",
-             "only song N (0 to 9): the one the picture shows (song 0\nwithout it), the one the listing shows",
+             "only song N (0 to 9): the song to draw (song 0 without\nit), or the only song of the listing",
              [&only](const std::string& value) -> std::string {
                  if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
                      only = value[0] - '0';
