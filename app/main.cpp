@@ -9,6 +9,7 @@
 #include "cmdline/options.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/messages.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songset.h"
@@ -35,8 +36,7 @@ std::string namecomplaint(const std::string& name)
     return "";
 }
 
-// The arguments are UTF-8 on every system (see platform/program.h).
-int tunepack(int argc, char** argv)
+int run(int argc, char** argv, sngconv::Messages& messages)
 {
     cmdline::Parser cli("tunepack", {usage, setusage}, title);
     bool quiet = false;
@@ -59,7 +59,6 @@ int tunepack(int argc, char** argv)
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
-    sngconv::Messages messages;
     messages.setquiet(quiet);
     if (!setfile.empty()) {
         if (files.empty())
@@ -76,6 +75,16 @@ int tunepack(int argc, char** argv)
     if (continuelong)
         return sngconv::convertset({files[0]}, files[1].c_str(), true, messages, settings);
     return sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings);
+}
+
+// The arguments are UTF-8 on every system (see platform/program.h).
+int tunepack(int argc, char** argv)
+{
+    // The watch comes before the first allocation: memory that runs out
+    // anywhere, while the arguments are read too, ends in "error: out of
+    // memory" and exit status 1.
+    sngconv::Messages messages;
+    return sngconv::watchmemory(messages, [&] { return run(argc, argv, messages); });
 }
 
 } // namespace
