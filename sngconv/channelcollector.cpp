@@ -107,7 +107,7 @@ void ChannelCollector::unstoppednotes()
 {
     // Handed on as they are, before the collector stops them at the end
     // time: a note never stopped is converted as a note without an end.
-    while (seqstore::MidiEvent* event = pending().first()) {
+    while (seqstore::MidiEvent* event = firstpending()) {
         deliver(event);
         discard(event);
     }

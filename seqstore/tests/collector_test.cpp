@@ -146,7 +146,7 @@ TEST(Collector, DefaultWarnings)
               "Warning: stopped note that was not started\n"
               "Warning: 1 notes were not stopped:\n");
     EXPECT_EQ(plain.delivered(), 3u); // header and the two notes
-    EXPECT_TRUE(plain.pending().empty());
+    EXPECT_TRUE((plain.pendingcount() == 0));
 }
 
 TEST(Collector, KeepsEveryEventBehindANoteOpenToTheEnd)
@@ -166,6 +166,36 @@ TEST(Collector, KeepsEveryEventBehindANoteOpenToTheEnd)
     EXPECT_EQ(log[log.size() - 2], "N c2 k63 v100 t1 19999-20000 @20000");
 }
 
+// Each channel waits only for its own open notes; within a channel, and
+// among the events without one, the order is that of reading.
+TEST(Collector, PerChannelHoldingWaitsForTheChannelsOwnNotes)
+{
+    const Track held = Track().noteon(0, 0, 30, 1).program(5, 0, 9).noteon(0, 1, 60, 100).control(0, 1, 7, 90)
+                           .tempo(10, 400000).noteoff(5, 1, 60).program(0, 1, 4).noteoff(80, 0, 30).end();
+    struct PerChannelCase {
+        const char* what;
+        Bytes midi;
+        Log expected;
+    } cases[] = {
+        {"a note held on channel 1 holds back channel 1 only; the tempo and the header go at once",
+         song(held),
+         {"begin", "H 96/0/1 @0", "T 400000 t1 15 @15", "N c2 k60 v100 t1 5-20 @20", "C c2 7=90 t1 5 @20",
+          "P c2 4 t1 20 @20", "N c1 k30 v1 t1 0-100 @100", "P c1 9 t1 5 @100", "end"}},
+        {"notes that never overlap go at their note-offs, other events at once",
+         song(Track().program(0, 2, 7).noteon(10, 2, 60, 100).noteoff(10, 2, 60).control(0, 2, 10, 3).end()),
+         {"begin", "H 96/0/1 @0", "P c3 7 t1 0 @0", "N c3 k60 v100 t1 10-20 @20", "C c3 10=3 t1 20 @20", "end"}},
+        {"a note never stopped holds its channel to the end, not the others",
+         song(Track().noteon(0, 0, 60, 1).program(10, 0, 3).program(0, 4, 8).end(5)),
+         {"begin", "H 96/0/1 @0", "P c5 8 t1 10 @10", "unstopped", "N c1 k60 v1 t1 0-15 @15", "P c1 3 t1 10 @15",
+          "end"}},
+        {"a note-off that stops nothing is the receiver's, on any channel",
+         song(Track().noteon(0, 0, 60, 1).noteoff(10, 3, 61).noteoff(0, 0, 60).end()),
+         {"begin", "H 96/0/1 @0", "unmatched k61 10", "N c1 k60 v1 t1 0-10 @10", "end"}},
+    };
+    for (const PerChannelCase& c : cases)
+        EXPECT_EQ(collect(c.midi, nullptr, Holding::perchannel), c.expected) << c.what;
+}
+
 namespace {
 
 // Hands on and discards everything at unstoppednotes(), open notes too, as a
@@ -176,7 +206,7 @@ public:
     void unstoppednotes() override
     {
         log.push_back("unstopped");
-        while (MidiEvent* e = pending().first()) {
+        while (MidiEvent* e = firstpending()) {
             deliver(e);
             discard(e);
         }
