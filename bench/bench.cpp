@@ -23,6 +23,7 @@
 #include "seqstore/eventcollector.h"
 #include "smfkit/mergereader.h"
 #include "sngconv/convert.h"
+#include "sngconv/loadsong.h"
 #include "sngconv/messages.h"
 #include "sngconv/songfile.h"
 #include "sngconv/songimage.h"

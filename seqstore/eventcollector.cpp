@@ -108,7 +108,11 @@ void EventCollector::deliverready(EventList& queue)
                 if (!head->complete())
                     break;
                 deliver(head);
-                discard(head);
+                // Complete, so not among the open notes; normally still first.
+                if (queue.first() == head)
+                    queue.removeat(0);
+                else
+                    discard(head);
                 if (eof_)
                     break;
             }

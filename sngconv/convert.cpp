@@ -1,6 +1,7 @@
 #include "sngconv/convert.h"
 
 #include "sngconv/emitters.h"
+#include "sngconv/loadsong.h"
 #include "sngconv/songfile.h"
 
 namespace sngconv {

@@ -9,24 +9,11 @@
 
 #include "platform/fileio.h"
 #include "smfkit/midireader.h"
+#include "sngconv/reporting.h"
 
 namespace sngconv {
 
 namespace {
-
-// Reads the header only, reporting to the conversion's messages.
-class HeaderCheck : public smfkit::MidiReader {
-public:
-    HeaderCheck(const char* filename, std::FILE* file, Messages& messages)
-        : smfkit::MidiReader(filename, file, smfkit::modewindow), messages_(messages)
-    {
-    }
-    void error(const char* message) override { messages_.error(message); }
-    void warning(const char* message) override { messages_.warning(message); }
-
-private:
-    Messages& messages_;
-};
 
 // Systems differ on opening a folder for reading (some do, Windows says
 // "permission denied"): a folder is named as one everywhere.
@@ -44,7 +31,7 @@ bool cannotopen(const char* midfile, int error, Messages& messages)
 
 } // namespace
 
-bool canconvert(const char* midfile, Messages& messages)
+bool canconvert(const char* midfile, smfkit::FileImage& image, Messages& messages)
 {
     if (isfolder(midfile))
         return cannotopen(midfile, EISDIR, messages);
@@ -56,8 +43,18 @@ bool canconvert(const char* midfile, Messages& messages)
     errno = 0;
     if (std::fgetc(file.get()) == EOF && std::ferror(file.get()))
         return cannotopen(midfile, errno ? errno : EIO, messages);
+    errno = 0;
+    switch (image.load(file.get())) {
+    case smfkit::FileImage::Load::ok:
+        break;
+    case smfkit::FileImage::Load::nomemory:
+        messages.error("out of memory");
+        return false;
+    case smfkit::FileImage::Load::unreadable:
+        return cannotopen(midfile, errno ? errno : EIO, messages);
+    }
 
-    HeaderCheck header(midfile, file.get(), messages); // rewinds the stream
+    Reporting<smfkit::MidiReader> header(messages, image, smfkit::modewindow, midfile);
     if (!header.readheader())
         return false;
     if (header.getunitsperbeat() <= 0) {
