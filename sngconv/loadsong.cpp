@@ -1,7 +1,9 @@
 #include "sngconv/loadsong.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "inputcheck.h"
 #include "sngconv/channelcollector.h"
@@ -28,15 +30,24 @@ void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfi
     HeldMessages mapmessages;
     Reporting<tempomap::TempoMap, HeldMessages> map(mapmessages, image, midfile);
     map.read();
-    const SongEnd end = findsongend(image);
-    if (map.getunitsperbeat() > 0) {
+    const int unitsperbeat = map.getunitsperbeat();
+    if (unitsperbeat > 0) {
         try {
-            song.bars_ = BarLayout::forsong(map.measures(), map.getunitsperbeat(), end.found ? &end.time : nullptr);
+            // The song's end decides only whether short measures are grouped
+            // and whether rounded measures lie in the song: the file is read
+            // for it only when the measures have any of either.
+            BarLayout plain(map.measures(), unitsperbeat, false);
+            if (!plain.roundedby(UINT32_MAX) && !BarLayout(map.measures(), unitsperbeat, true).grouped()) {
+                song.bars_ = std::move(plain);
+            } else {
+                const SongEnd end = findsongend(image);
+                song.bars_ = BarLayout::forsong(map.measures(), unitsperbeat, end.found ? &end.time : nullptr);
+                if (end.found && song.bars_->roundedby(end.time))
+                    messages.warning("measures that are not a whole number of sixteenth notes long are rounded to one");
+            }
         } catch (const std::bad_alloc&) {
             messages.error("out of memory");
         }
-        if (song.bars_ && end.found && song.bars_->roundedby(end.time))
-            messages.warning("measures that are not a whole number of sixteenth notes long are rounded to one");
     }
     mapmessages.sayto(messages);
 }

@@ -5,9 +5,10 @@
 // cannot change the song. Then, with the progress line "load midi channel
 // 16  \r" first:
 //
-//  1. the tempo map of the first track chunk, and a quiet reading for the
-//     song's end, lay out the song's bars (warning once when measures had to
-//     be rounded to whole sixteenth notes);
+//  1. the tempo map of the first track chunk lays out the song's bars; when
+//     the song's end matters for them (measures that may be grouped, or that
+//     are rounded to whole sixteenth notes), a quiet reading finds it first
+//     (warning once when measures of the song had to be rounded);
 //  2. one merged reading converts every event on the track of its channel,
 //     the events without a channel on the song-wide track and the song's
 //     settings;
