@@ -11,11 +11,13 @@
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
 #include "sngconv/songformat.h"
+#include "sngconv/songset.h"
 
 namespace {
 
 const char title[] = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION;
 const char usage[] = "usage: tunepack file.mid file.sng";
+const char setusage[] = "       tunepack [--continue] -o set.sng file.mid [file.mid ...]";
 
 // What is wrong with a song name given with --name, or "" when nothing: the
 // song record holds up to 10 bytes, shown by the instrument as ASCII.
@@ -36,9 +38,13 @@ std::string namecomplaint(const std::string& name)
 // The arguments are UTF-8 on every system (see platform/program.h).
 int tunepack(int argc, char** argv)
 {
-    cmdline::Parser cli("tunepack", {usage}, title);
+    cmdline::Parser cli("tunepack", {usage, setusage}, title);
     bool quiet = false;
     cli.quiet(quiet);
+    std::string setfile;
+    cli.text('o', "output", "FILE", "write the MIDI files as the songs 0, 1, ... of one song file FILE", setfile);
+    bool continuelong = false;
+    cli.flag(0, "continue", "a song longer than 256 measures continues in the next songs", continuelong);
     sngconv::Settings settings;
     cli.add({0, "name", cmdline::Option::Value::required, "NAME",
              "the song's name (1 to 10 letters, digits, spaces or ASCII\nsigns) instead of the first track's name",
@@ -47,18 +53,28 @@ int tunepack(int argc, char** argv)
                  return namecomplaint(name);
              }});
     cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
+                 "With -o, up to ten MIDI files become the songs 0, 1, 2, ... of set.sng.\n"
                  "The song file is replaced only once it is complete. Progress lines, warnings\n"
                  "and errors go to standard error; the exit status is 1 after an error.");
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
+    sngconv::Messages messages;
+    messages.setquiet(quiet);
+    if (!setfile.empty()) {
+        if (files.empty())
+            return cli.usageerror(std::cerr, "no MIDI file to put into " + setfile);
+        if (files.size() > 1 && !settings.name.empty())
+            return cli.usageerror(std::cerr, "option --name names one song, not a set of " + std::to_string(files.size()));
+        return sngconv::convertset(files, setfile.c_str(), continuelong, messages, settings);
+    }
     if (files.size() < 2) {
         std::cout << title << "\n" << usage << "\n";
         return 2;
     }
     // Files after the second are ignored.
-    sngconv::Messages messages;
-    messages.setquiet(quiet);
+    if (continuelong)
+        return sngconv::convertset({files[0]}, files[1].c_str(), true, messages, settings);
     return sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings);
 }
 

@@ -1,7 +1,7 @@
 # Installation (cmake --install) and packages (cpack).
 #
-#   bin/                     tunepack, sngdump (.exe on Windows)
-#   share/man/man1/          tunepack.1, sngdump.1
+#   bin/                     tunepack, sngdump, sng2mid (.exe on Windows)
+#   share/man/man1/          tunepack.1, sngdump.1, sng2mid.1
 #   share/doc/tunepack/      README.md, LICENSE
 #
 # cpack makes a .tar.gz of that tree on Linux and other Unix systems, and a
@@ -10,7 +10,7 @@
 
 include(GNUInstallDirs)
 
-foreach(program tunepack sngdump)
+foreach(program tunepack sngdump sng2mid)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -33,4 +33,7 @@ else()
 endif()
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_STRIP_FILES ON)
+# The archive and cpack's work tree (_CPack_Packages) go into the build
+# tree, wherever cpack is run from.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 include(CPack)

@@ -120,7 +120,7 @@ int movetotarget(const std::wstring& from, const std::wstring& to, bool replacin
 
 } // namespace
 
-bool ReplacingFile::open(const char* target)
+bool ReplacingFile::start(const char* target)
 {
     abandon();
     error_ = 0;
@@ -175,8 +175,13 @@ bool ReplacingFile::open(const char* target)
         DWORD e = GetLastError();
         return fail(e == ERROR_DIRECTORY ? ENOENT : errnofromwindows(e));
     }
-    temppath_ = narrow(temp);
-    finalpath_ = narrow(path);
+    try {
+        temppath_ = narrow(temp);
+        finalpath_ = narrow(path);
+    } catch (...) {
+        DeleteFileW(temp); // not known by name yet
+        throw;
+    }
     file_.reset(_wfopen(temp, L"wb"));
     if (!file_)
         return fail(errno);
@@ -215,9 +220,16 @@ void ReplacingFile::abandon()
 {
     file_.reset();
     if (!temppath_.empty()) {
-        std::wstring name;
-        if (widen(temppath_, name))
-            DeleteFileW(name.c_str());
+        // The wide name on the stack: abandon() also runs when memory has run
+        // out, and in the destructor, which must not throw. The name came
+        // from GetTempFileNameW, so it fits.
+        wchar_t name[MAX_PATH + 1];
+        int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, temppath_.data(),
+                                    static_cast<int>(temppath_.size()), name, MAX_PATH);
+        if (n > 0) {
+            name[n] = L'\0';
+            DeleteFileW(name);
+        }
         temppath_.clear();
     }
 }

@@ -62,7 +62,7 @@ void ChannelCollector::endevents()
 void ChannelCollector::outofmemory()
 {
     nomemory_ = true;
-    messages_.error("out of memory");
+    messages_.outofmemory();
     seqstore::EventCollector::outofmemory();
 }
 

@@ -25,7 +25,10 @@ bool isfolder(const char* utf8name)
 
 bool cannotopen(const char* midfile, int error, Messages& messages)
 {
-    messages.error(std::string("cannot open ") + midfile + ": " + std::strerror(error));
+    if (error == ENOMEM)
+        messages.outofmemory();
+    else
+        messages.error(std::string("cannot open ") + midfile + ": " + std::strerror(error));
     return false;
 }
 
@@ -48,7 +51,7 @@ bool canconvert(const char* midfile, smfkit::FileImage& image, Messages& message
     case smfkit::FileImage::Load::ok:
         break;
     case smfkit::FileImage::Load::nomemory:
-        messages.error("out of memory");
+        messages.outofmemory();
         return false;
     case smfkit::FileImage::Load::unreadable:
         return cannotopen(midfile, errno ? errno : EIO, messages);

@@ -46,7 +46,7 @@ void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfi
                     messages.warning("measures that are not a whole number of sixteenth notes long are rounded to one");
             }
         } catch (const std::bad_alloc&) {
-            messages.error("out of memory");
+            messages.outofmemory();
         }
     }
     mapmessages.sayto(messages);
@@ -55,21 +55,23 @@ void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfi
 bool loadsong(SongImage& song, const char* midfile, Messages& messages)
 {
     smfkit::FileImage image;
-    if (!canconvert(midfile, image, messages))
+    if (!canconvert(midfile, image, messages) || messages.nomemory())
         return false;
     loadline(messages, songwidetrack);
     planbars(song, image, midfile, messages);
 
+    if (messages.nomemory())
+        return false;
     ChannelCollector collector(image, midfile, song, messages);
     if (!collector.read() && !collector.salvaged())
-        return true; // nothing was read
+        return !messages.nomemory(); // nothing was read
     for (int c = 0; c < channelcount; ++c) {
         song.channelused_[c] = static_cast<std::uint8_t>(collector.channelseen(c));
         if (song.channelused_[c])
             loadline(messages, c);
     }
     song.swapout();
-    return true;
+    return !messages.nomemory();
 }
 
 } // namespace sngconv

@@ -22,7 +22,7 @@ void HeldMessages::sayto(Messages& messages)
             messages.warning(text);
     }
     if (nomemory_)
-        messages.error("out of memory");
+        messages.outofmemory();
     held_.clear();
     nomemory_ = false;
 }

@@ -1,6 +1,8 @@
 // The collector: which records it makes, and when and in what order it hands
 // them on. Files are assembled with the SMF builder and read for real.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -194,6 +196,63 @@ TEST(Collector, PerChannelHoldingWaitsForTheChannelsOwnNotes)
     };
     for (const PerChannelCase& c : cases)
         EXPECT_EQ(collect(c.midi, nullptr, Holding::perchannel), c.expected) << c.what;
+}
+
+namespace {
+
+// The records of a log, channel by channel ("c1".."c16", "-" for none), each
+// without the time it was handed on at; the receiver's other calls left out.
+std::vector<std::pair<std::string, std::string>> bychannel(const Log& log)
+{
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const std::string& line : log) {
+        if (line.size() < 2 || line[1] != ' ' || line == "read failed")
+            continue; // begin, end, unmatched, unstopped
+        const std::string record = line.substr(0, line.rfind(" @"));
+        const std::size_t c = record.find(" c");
+        const std::string channel = c == std::string::npos ? "-" : record.substr(c + 1, record.find(' ', c + 1) - c - 1);
+        records.emplace_back(channel, record);
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return records;
+}
+
+} // namespace
+
+// What a receiver that handles each channel on its own sees does not change
+// with the holding: the same records, in the same order within each channel
+// and among the events without one; only when they come differs. (A reading
+// that fails hands on more with per-channel holding before the failure: the
+// converter hands on everything pending then, and the corpus comparison
+// holds damaged files too.)
+TEST(Collector, PerChannelHoldingKeepsEachChannelsRecordsAndOrder)
+{
+    const struct {
+        const char* what;
+        Bytes midi;
+    } cases[] = {
+        {"a note held through the song on channel 1 while others play",
+         song(Track().noteon(0, 0, 30, 1).program(5, 1, 9).noteon(0, 1, 60, 100).control(0, 2, 7, 90).tempo(10, 400000)
+                  .noteoff(5, 1, 60).pitchbend(0, 2, 100).noteon(0, 3, 40, 5).noteoff(7, 3, 40).program(0, 0, 4)
+                  .noteoff(80, 0, 30).end())},
+        {"two tracks whose notes overlap across channels, same keys on different channels",
+         song(Track().noteon(0, 0, 60, 1).noteon(3, 1, 60, 2).noteoff(10, 0, 60).aftertouch(0, 1, 9).noteoff(1, 1, 60)
+                  .end(),
+              Track().tempo(0, 500000).noteon(2, 0, 60, 3).polyaftertouch(4, 0, 60, 7).noteoff(20, 0, 60).end())},
+        {"notes never stopped on two channels, events after them on a third",
+         song(Track().noteon(0, 0, 60, 1).noteon(0, 5, 61, 1).program(10, 0, 3).program(0, 4, 8).control(3, 5, 1, 2)
+                  .end(5))},
+    };
+    for (const auto& c : cases) {
+        const Log all = collect(c.midi);
+        const Log perchannel = collect(c.midi, nullptr, Holding::perchannel);
+        EXPECT_EQ(bychannel(perchannel), bychannel(all)) << c.what;
+        EXPECT_FALSE(bychannel(all).empty()) << c.what;
+        // Begun, ended and failed alike.
+        EXPECT_EQ(perchannel.front(), all.front()) << c.what;
+        EXPECT_EQ(perchannel.back(), all.back()) << c.what;
+    }
 }
 
 namespace {

@@ -31,8 +31,9 @@ smfkit::FileImage imageof(const std::string& name)
     smfkit::FileImage image;
     platform::FilePtr file = platform::openfile(name.c_str(), "rb");
     EXPECT_TRUE(file);
-    if (file)
+    if (file) {
         EXPECT_EQ(image.load(file.get()), smfkit::FileImage::Load::ok);
+    }
     return image;
 }
 

@@ -23,6 +23,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens a file by its UTF-8 name. `mode` is "rb", "wb", "r+b" and the like;
 // a mode without 'b' gets one. Returns null with errno set on failure.
+//
+// "-" opened for reading is standard input: it is read to its end the first
+// time, and every opening gets a stream of those bytes of its own, which can
+// seek (the program can read it as often as a file).
 FilePtr openfile(const char* utf8name, const char* mode);
 
 // The name "-" on a command line: standard input for a file that is read,

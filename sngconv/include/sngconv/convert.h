@@ -16,7 +16,9 @@ struct Settings {
 };
 
 // Converts `midfile` into `sngfile` (names as given on the command line) and
-// returns the exit status: 1 when any error was reported, else 0.
+// returns the exit status: 1 when any error was reported, else 0. A target
+// that is the MIDI file itself or holds a MIDI file is refused before
+// anything is read (see cantarget).
 int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings = {});
 
 } // namespace sngconv
