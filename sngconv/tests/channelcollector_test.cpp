@@ -25,66 +25,61 @@ Bytes threechannels()
     return format1(96, conductor, {music});
 }
 
-// The file's bytes, as loadsong reads them.
-smfkit::FileImage imageof(const std::string& name)
-{
-    smfkit::FileImage image;
-    platform::FilePtr file = platform::openfile(name.c_str(), "rb");
-    EXPECT_TRUE(file);
-    if (file) {
-        EXPECT_EQ(image.load(file.get()), smfkit::FileImage::Load::ok);
+// A MIDI file written out and read into memory as loadsong reads it, a
+// song and the messages, with the bars laid out (or not) as loadsong does.
+struct Reading {
+    explicit Reading(const Bytes& bytes, bool planned = true) : midi(dir.write("in.mid", bytes))
+    {
+        platform::FilePtr file = platform::openfile(midi.c_str(), "rb");
+        EXPECT_TRUE(file);
+        if (file) {
+            EXPECT_EQ(image.load(file.get()), smfkit::FileImage::Load::ok);
+        }
+        if (planned)
+            sngconv::planbars(song, image, midi.c_str(), captured.messages);
     }
-    return image;
-}
+
+    TempDir dir;
+    std::string midi;
+    smfkit::FileImage image;
+    SongImage song;
+    sngtest::CapturedMessages captured;
+};
 
 TEST(ChannelCollector, OneReadingConvertsEveryChannelOnItsTrackAndMarksIt)
 {
-    TempDir dir;
-    std::string midi = dir.write("in.mid", threechannels());
-    const smfkit::FileImage image = imageof(midi);
-    SongImage song;
-    sngtest::CapturedMessages captured;
-    sngconv::planbars(song, image, midi.c_str(), captured.messages);
-    ChannelCollector collector(image, midi.c_str(), song, captured.messages);
+    Reading r(threechannels());
+    ChannelCollector collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
     EXPECT_EQ(collector.read(), 1);
     for (int c = 0; c < 16; ++c)
         EXPECT_EQ(collector.channelseen(c), c == 2 || c == 5 || c == 15 ? 1 : 0) << "channel " << c;
     EXPECT_EQ(collector.channelseen(16), 0);
     EXPECT_EQ(collector.channelseen(-1), 0);
     for (int t = 0; t < 17; ++t)
-        EXPECT_EQ(song.tracks_[t].measurecount(), t == 2 || t == 5 || t == 15 ? 1 : 0) << "track " << t;
-    EXPECT_EQ(captured.text(), "");
+        EXPECT_EQ(r.song.tracks_[t].measurecount(), t == 2 || t == 5 || t == 15 ? 1 : 0) << "track " << t;
+    EXPECT_EQ(r.captured.text(), "");
 }
 
 TEST(ChannelCollector, StampsEveryBarOfEveryTrack)
 {
-    TempDir dir;
-    std::string midi = dir.write("in.mid", threechannels());
-    const smfkit::FileImage image = imageof(midi);
-    SongImage song;
-    sngtest::CapturedMessages captured;
-    sngconv::planbars(song, image, midi.c_str(), captured.messages);
-    song.tracks_[7].ensuremeasures(2); // measures of a track the file does not fill
-    ChannelCollector collector(image, midi.c_str(), song, captured.messages);
+    Reading r(threechannels());
+    r.song.tracks_[7].ensuremeasures(2); // measures of a track the file does not fill
+    ChannelCollector collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
     collector.read();
-    ASSERT_EQ(song.tracks_[2].measurecount(), 1);
-    EXPECT_EQ(song.tracks_[2].measure(0)->timesig(), 18) << "3/4";
-    EXPECT_EQ(song.tracks_[15].measure(0)->timesig(), 18) << "3/4";
-    EXPECT_EQ(song.tracks_[7].measure(1)->timesig(), 18) << "3/4";
+    ASSERT_EQ(r.song.tracks_[2].measurecount(), 1);
+    EXPECT_EQ(r.song.tracks_[2].measure(0)->timesig(), 18) << "3/4";
+    EXPECT_EQ(r.song.tracks_[15].measure(0)->timesig(), 18) << "3/4";
+    EXPECT_EQ(r.song.tracks_[7].measure(1)->timesig(), 18) << "3/4";
 }
 
 TEST(ChannelCollector, WithoutBarsNothingIsPlaced)
 {
-    TempDir dir;
-    std::string midi = dir.write("in.mid", threechannels());
-    const smfkit::FileImage image = imageof(midi);
-    SongImage song;
-    sngtest::CapturedMessages captured;
-    ChannelCollector collector(image, midi.c_str(), song, captured.messages);
+    Reading r(threechannels(), false);
+    ChannelCollector collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
     EXPECT_EQ(collector.read(), 1);
     EXPECT_EQ(collector.channelseen(2), 1);
     for (int t = 0; t < 17; ++t)
-        EXPECT_EQ(song.tracks_[t].measurecount(), 0) << "track " << t;
+        EXPECT_EQ(r.song.tracks_[t].measurecount(), 0) << "track " << t;
 }
 
 // Runs out of memory while the second event is converted.
@@ -105,22 +100,17 @@ private:
 
 TEST(ChannelCollector, OutOfMemoryStopsTheReadingWithoutSalvage)
 {
-    TempDir dir;
     Track conductor;
     conductor.end();
     Track music;
     for (int i = 0; i < 4; ++i)
         music.noteon(0, 0, 60 + i, 100).noteoff(96, 0, 60 + i);
-    std::string midi = dir.write("in.mid", format1(96, conductor, {music.end()}));
-    const smfkit::FileImage image = imageof(midi);
-    SongImage song;
-    sngtest::CapturedMessages captured;
-    sngconv::planbars(song, image, midi.c_str(), captured.messages);
-    Starving collector(image, midi.c_str(), song, captured.messages);
+    Reading r(format1(96, conductor, {music.end()}));
+    Starving collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
     EXPECT_EQ(collector.read(), 0);
     EXPECT_FALSE(collector.salvaged());
-    EXPECT_EQ(captured.text(), "error: out of memory\n");
-    EXPECT_TRUE(captured.messages.haderror());
+    EXPECT_EQ(r.captured.text(), "error: out of memory\n");
+    EXPECT_TRUE(r.captured.messages.haderror());
 }
 
 // The lines of a conversion that read the file for the song-wide events and
