@@ -14,8 +14,6 @@ using namespace seqstore;
 
 constexpr int tracknametext = 3;   // meta event type of a track name
 constexpr int firsttrackchunk = 1; // the song name comes from here only
-constexpr std::uint8_t bankselectmsb = 0;
-constexpr std::uint8_t bankselectlow = 32;
 constexpr std::int16_t bendcentre = 8192;
 
 // Where an event falls, as the emitters take it.
@@ -84,11 +82,11 @@ int ChannelCollector::takeevent(MidiEvent* event)
                            databyte(program->program_));
     if (auto* control = as<ControlEvent>(event)) {
         // Bank select is remembered for the program changes, never emitted.
-        if (control->controller_ == bankselectmsb) {
+        if (control->controller_ == bankselectcontroller) {
             bankmsb_[channel] = control->value_;
             return 1;
         }
-        if (control->controller_ == bankselectlow) {
+        if (control->controller_ == bankselectlowcontroller) {
             banklsb_[channel] = control->value_;
             return 1;
         }
