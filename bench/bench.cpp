@@ -24,6 +24,7 @@
 #include "seqstore/eventcollector.h"
 #include "smfkit/mergereader.h"
 #include "sngconv/convert.h"
+#include "sngconv/loadsong.h"
 #include "sngconv/messages.h"
 #include "sngconv/songfile.h"
 #include "sngconv/songimage.h"
@@ -78,7 +79,7 @@ public:
     }
     void unstoppednotes() override
     {
-        while (seqstore::MidiEvent* e = pending().first()) {
+        while (seqstore::MidiEvent* e = firstpending()) {
             deliver(e);
             discard(e);
         }
@@ -225,8 +226,9 @@ BENCHMARK_TEMPLATE(BM_Convert, false)->Name("convert/realistic/noswapfile")->Arg
 
 } // namespace
 
-// --songs=DIR writes the songs into DIR instead, to be converted by hand
-// (under callgrind, say); every other argument goes to Google Benchmark.
+// --songs=DIR writes the songs into DIR instead (and the realistic song at
+// 400k, 800k and 1.6M events too), to be converted by hand or by
+// midicsv-compare.sh; every other argument goes to Google Benchmark.
 int main(int argc, char** argv)
 {
     const std::string songsflag = "--songs=";
@@ -234,7 +236,9 @@ int main(int argc, char** argv)
         const std::filesystem::path dir = std::string(argv[1]).substr(songsflag.size());
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        const std::pair<int, long> songs[] = {{0, 50000}, {0, 100000}, {0, 200000}, {1, 200000}, {2, 0}, {3, 0}};
+        // Up to 1.6M events: the sizes bench/midicsv-compare.sh measures.
+        const std::pair<int, long> songs[] = {{0, 50000},   {0, 100000},  {0, 200000}, {0, 400000}, {0, 800000},
+                                              {0, 1600000}, {1, 200000}, {2, 0},       {3, 0}};
         for (const auto& [kind, events] : songs) {
             const Song& s = song(kind, events);
             const std::filesystem::path to = dir / std::filesystem::path(s.path).filename();
