@@ -47,8 +47,9 @@ int tunepack(int argc, char** argv)
                  return namecomplaint(name);
              }});
     cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
-                 "The song file is replaced only once it is complete. Progress lines, warnings\n"
-                 "and errors go to standard error; the exit status is 1 after an error.");
+                 "The song file is replaced only once it is complete. A file named - is standard\n"
+                 "input (file.mid) or standard output (file.sng). Progress lines, warnings and\n"
+                 "errors go to standard error; the exit status is 1 after an error.");
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;

@@ -18,9 +18,10 @@ namespace {
 
 const char usage[] = "usage: sngdump [options] file.sng";
 const char title[] = "sngdump: shows what a KORG i3 song file holds and checks it";
-const char about[] = "Prints the songs, song 0's settings and every track measure by measure, then\n"
-                     "the file's problems. Tracks 0 to 15 hold MIDI channels 1 to 16, track 16 the\n"
-                     "song-wide events. Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
+const char about[] = "Prints the songs, their settings and every track measure by measure, then the\n"
+                     "file's problems. A song has 17 tracks: tracks 0 to 15 hold MIDI channels 1 to\n"
+                     "16, and track 16, the song-wide track, holds the tempo changes. A file named -\n"
+                     "is standard input. Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
 
 } // namespace
 
