@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cmdline/options.h"
+#include "platform/fileio.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
+#include "sngconv/report.h"
 #include "sngconv/songformat.h"
 
 namespace {
@@ -33,6 +35,24 @@ std::string namecomplaint(const std::string& name)
     return "";
 }
 
+enum class Report { none, text, json };
+
+// The reports of the songs written, on standard output: after the last
+// progress line is gone from a terminal both may share.
+void printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages)
+{
+    if (form == Report::none || reports.empty())
+        return;
+    messages.endprogress();
+    if (form == Report::json) {
+        std::cout << (reports.size() == 1 ? sngconv::reportjson(reports[0]) : sngconv::reportjson(reports)) << "\n";
+    } else {
+        for (std::size_t i = 0; i < reports.size(); ++i)
+            std::cout << (i ? "\n" : "") << sngconv::reporttext(reports[i]);
+    }
+    std::cout.flush();
+}
+
 // The arguments are UTF-8 on every system (see platform/program.h).
 int tunepack(int argc, char** argv)
 {
@@ -50,6 +70,15 @@ int tunepack(int argc, char** argv)
                  "The song file is replaced only once it is complete. A file named - is standard\n"
                  "input (file.mid) or standard output (file.sng). Progress lines, warnings and\n"
                  "errors go to standard error; the exit status is 1 after an error.");
+    Report report = Report::none;
+    cli.add({0, "report", cmdline::Option::Value::optional, "json",
+             "after the conversion, what the song holds and what it could not\nkeep, on standard output (=json: as JSON)",
+             [&report](const std::string& form) {
+                 if (!form.empty() && form != "json")
+                     return "option --report takes json or no value, not " + form;
+                 report = form.empty() ? Report::text : Report::json;
+                 return std::string();
+             }});
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
@@ -58,9 +87,15 @@ int tunepack(int argc, char** argv)
         return 2;
     }
     // Files after the second are ignored.
+    if (report != Report::none && platform::isstandardstream(files[1].c_str()))
+        return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
     sngconv::Messages messages;
     messages.setquiet(quiet);
-    return sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings);
+    std::vector<sngconv::Report> reports;
+    const int status = sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings,
+                                        report == Report::none ? nullptr : &reports);
+    printreports(reports, report, messages);
+    return status;
 }
 
 } // namespace

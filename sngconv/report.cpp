@@ -1,12 +1,18 @@
 #include "sngconv/report.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "jsontext/jsonstring.h"
+#include "sngconv/songformat.h"
+#include "sngconv/songimage.h"
 
 namespace sngconv {
 
 namespace {
+
+// The bars of one song of the song file.
+constexpr auto blockbars = static_cast<std::int64_t>(TrackBuffer::storedmeasures);
 
 // The counts in the order both forms show them: the text's label, the
 // JSON's field name, the member.
@@ -63,13 +69,35 @@ std::string countsjson(const Counts& counts, const Line* lines, std::size_t n)
 
 } // namespace
 
-Counts& Counts::operator+=(const Counts& other)
+void Counts::note(std::int64_t bar)
 {
-    for (const Line& line : notelines)
-        this->*line.count += other.*line.count;
-    for (const Line& line : droppedlines)
-        this->*line.count += other.*line.count;
-    return *this;
+    const auto block = static_cast<std::size_t>(bar < 0 ? 0 : bar / blockbars);
+    if (notesbyblock.size() <= block)
+        notesbyblock.resize(block + 1);
+    ++notesbyblock[block];
+}
+
+Report songreport(const SongImage& song, const std::string& input, const std::vector<int>& slots)
+{
+    Report r;
+    r.input = input;
+    r.slots = slots;
+    const char* name = song.name_[0] ? song.name_.data()
+                                      : reinterpret_cast<const char*>(recordtemplate().data() + recordname);
+    r.name.assign(name, std::find(name, name + namelength, '\0'));
+    r.tempo = song.tempo_;
+    r.tempofrom = song.counts_.starttempo;
+    for (const TrackBuffer& track : song.tracks_)
+        r.barsneeded = std::max<std::int64_t>(r.barsneeded, track.measurecount());
+    const std::int64_t room = blockbars * static_cast<std::int64_t>(slots.size());
+    r.barsstored = std::min(r.barsneeded, room);
+    r.grouped = song.bars_ && song.bars_->grouped();
+    r.continued = slots.size() > 1;
+    r.counts = song.counts_;
+    const std::vector<std::uint64_t>& blocks = song.counts_.notesbyblock;
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        (b < slots.size() ? r.counts.notesstored : r.counts.noteslost) += blocks[b];
+    return r;
 }
 
 std::string reporttext(const Report& r)

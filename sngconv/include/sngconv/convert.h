@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "sngconv/messages.h"
+#include "sngconv/report.h"
 #include "sngconv/songimage.h"
 
 namespace sngconv {
@@ -20,7 +23,10 @@ struct Settings {
 };
 
 // Converts `midfile` into `sngfile` (names as given on the command line) and
-// returns the exit status: 1 when any error was reported, else 0.
-int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings = {});
+// returns the exit status: 1 when any error was reported, else 0. When the
+// song file was written and `reports` is given, the song's report is added
+// to it.
+int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings = {},
+            std::vector<Report>* reports = nullptr);
 
 } // namespace sngconv

@@ -28,7 +28,16 @@ struct Counts {
     std::uint64_t datavalues = 0;     // data values above 127, taken as 127
     std::uint64_t roundedmeasures = 0; // measures not a whole number of sixteenth notes long
 
-    Counts& operator+=(const Counts& other);
+    // The song's start tempo as the MIDI file gives it, when it lay outside
+    // 40 to 240 bpm.
+    std::optional<std::int32_t> starttempo;
+    // Notes converted, by the block of 256 bars (a song of the song file)
+    // their start lies in: which of them are stored depends on how many
+    // songs the song may fill.
+    std::vector<std::uint64_t> notesbyblock;
+
+    // A converted note that starts in bar `bar`.
+    void note(std::int64_t bar);
 };
 
 // One song of the song file.
@@ -46,6 +55,12 @@ struct Report {
     bool continued = false; // continued in the following songs
     Counts counts;
 };
+
+class SongImage;
+
+// The report of `song`, converted from `input` into the songs `slots` of
+// the song file: its first `slots.size()` blocks of 256 bars are stored.
+Report songreport(const SongImage& song, const std::string& input, const std::vector<int>& slots);
 
 // The report as text, one "what: value" line each, for a person.
 std::string reporttext(const Report& report);
