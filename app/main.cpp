@@ -13,11 +13,13 @@
 #include "sngconv/messages.h"
 #include "sngconv/report.h"
 #include "sngconv/songformat.h"
+#include "sngconv/songset.h"
 
 namespace {
 
 const char title[] = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION;
 const char usage[] = "usage: tunepack file.mid file.sng";
+const char setusage[] = "       tunepack [--continue] -o set.sng file.mid [file.mid ...]";
 
 // What is wrong with a song name given with --name, or "" when nothing: the
 // song record holds up to 10 bytes, shown by the instrument as ASCII.
@@ -39,13 +41,15 @@ enum class Report { none, text, json };
 
 // The reports of the songs written, on standard output: after the last
 // progress line is gone from a terminal both may share.
-void printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages)
+// A set (-o) has a JSON array, even of one song.
+void printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
+                  bool set = false)
 {
     if (form == Report::none || reports.empty())
         return;
     messages.endprogress();
     if (form == Report::json) {
-        std::cout << (reports.size() == 1 ? sngconv::reportjson(reports[0]) : sngconv::reportjson(reports)) << "\n";
+        std::cout << (set ? sngconv::reportjson(reports) : sngconv::reportjson(reports[0])) << "\n";
     } else {
         for (std::size_t i = 0; i < reports.size(); ++i)
             std::cout << (i ? "\n" : "") << sngconv::reporttext(reports[i]);
@@ -56,9 +60,13 @@ void printreports(const std::vector<sngconv::Report>& reports, Report form, sngc
 // The arguments are UTF-8 on every system (see platform/program.h).
 int tunepack(int argc, char** argv)
 {
-    cmdline::Parser cli("tunepack", {usage}, title);
+    cmdline::Parser cli("tunepack", {usage, setusage}, title);
     bool quiet = false;
     cli.quiet(quiet);
+    std::string setfile;
+    cli.text('o', "output", "FILE", "write the MIDI files as the songs 0, 1, ... of one song file FILE", setfile);
+    bool continuelong = false;
+    cli.flag(0, "continue", "a song longer than 256 measures continues in the next songs", continuelong);
     sngconv::Settings settings;
     cli.add({0, "name", cmdline::Option::Value::required, "NAME",
              "the song's name (1 to 10 letters, digits, spaces or ASCII\nsigns) instead of the first track's name",
@@ -67,12 +75,13 @@ int tunepack(int argc, char** argv)
                  return namecomplaint(name);
              }});
     cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
+                 "With -o, up to ten MIDI files become the songs 0, 1, 2, ... of set.sng.\n"
                  "The song file is replaced only once it is complete. A file named - is standard\n"
                  "input (file.mid) or standard output (file.sng). Progress lines, warnings and\n"
                  "errors go to standard error; the exit status is 1 after an error.");
     Report report = Report::none;
     cli.add({0, "report", cmdline::Option::Value::optional, "json",
-             "after the conversion, what the song holds and what it could not\nkeep, on standard output (=json: as JSON)",
+             "after the conversion, what each song holds and what it could\nnot keep, on standard output (=json: as JSON)",
              [&report](const std::string& form) {
                  if (!form.empty() && form != "json")
                      return "option --report takes json or no value, not " + form;
@@ -82,6 +91,22 @@ int tunepack(int argc, char** argv)
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
+    sngconv::Messages messages;
+    messages.setquiet(quiet);
+    std::vector<sngconv::Report> reported;
+    std::vector<sngconv::Report>* reports = report == Report::none ? nullptr : &reported;
+    int status = 0;
+    if (!setfile.empty()) {
+        if (files.empty())
+            return cli.usageerror(std::cerr, "no MIDI file to put into " + setfile);
+        if (files.size() > 1 && !settings.name.empty())
+            return cli.usageerror(std::cerr, "option --name names one song, not a set of " + std::to_string(files.size()));
+        if (report != Report::none && platform::isstandardstream(setfile.c_str()))
+            return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
+        status = sngconv::convertset(files, setfile.c_str(), continuelong, messages, settings, reports);
+        printreports(reported, report, messages, true);
+        return status;
+    }
     if (files.size() < 2) {
         std::cout << title << "\n" << usage << "\n";
         return 2;
@@ -89,12 +114,11 @@ int tunepack(int argc, char** argv)
     // Files after the second are ignored.
     if (report != Report::none && platform::isstandardstream(files[1].c_str()))
         return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
-    sngconv::Messages messages;
-    messages.setquiet(quiet);
-    std::vector<sngconv::Report> reports;
-    const int status = sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings,
-                                        report == Report::none ? nullptr : &reports);
-    printreports(reports, report, messages);
+    if (continuelong)
+        status = sngconv::convertset({files[0]}, files[1].c_str(), true, messages, settings, reports);
+    else
+        status = sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings, reports);
+    printreports(reported, report, messages);
     return status;
 }
 

@@ -57,7 +57,7 @@ mode_t currentumask()
 
 } // namespace
 
-bool ReplacingFile::open(const char* target)
+bool ReplacingFile::start(const char* target)
 {
     abandon();
     error_ = 0;
@@ -98,13 +98,14 @@ bool ReplacingFile::open(const char* target)
         mode_ = 0666 & ~currentumask();
     }
 
-    std::string name = directoryof(finalpath_) + "/.tunepack-XXXXXX";
-    std::vector<char> buf(name.begin(), name.end());
-    buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0)
+    // The name is made in place, so that nothing needs memory once the file
+    // exists.
+    temppath_ = directoryof(finalpath_) + "/.tunepack-XXXXXX";
+    int fd = mkstemp(&temppath_[0]);
+    if (fd < 0) {
+        temppath_.clear();
         return fail(errno);
-    temppath_ = buf.data();
+    }
     // Ctrl+C or a kill from now on takes the temporary file with it.
     removeoninterrupt(temppath_.c_str());
     file_.reset(fdopen(fd, "wb"));

@@ -120,7 +120,7 @@ int movetotarget(const std::wstring& from, const std::wstring& to, bool replacin
 
 } // namespace
 
-bool ReplacingFile::open(const char* target)
+bool ReplacingFile::start(const char* target)
 {
     abandon();
     error_ = 0;
@@ -175,8 +175,13 @@ bool ReplacingFile::open(const char* target)
         DWORD e = GetLastError();
         return fail(e == ERROR_DIRECTORY ? ENOENT : errnofromwindows(e));
     }
-    temppath_ = narrow(temp);
-    finalpath_ = narrow(path);
+    try {
+        temppath_ = narrow(temp);
+        finalpath_ = narrow(path);
+    } catch (...) {
+        DeleteFileW(temp); // not known by name yet
+        throw;
+    }
     file_.reset(_wfopen(temp, L"wb"));
     if (!file_)
         return fail(errno);
@@ -215,9 +220,14 @@ void ReplacingFile::abandon()
 {
     file_.reset();
     if (!temppath_.empty()) {
-        std::wstring name;
-        if (widen(temppath_, name))
-            DeleteFileW(name.c_str());
+        try {
+            std::wstring name;
+            if (widen(temppath_, name))
+                DeleteFileW(name.c_str());
+        } catch (...) {
+            // No memory for the wide name: the file stays (abandon() runs in
+            // the destructor, which must not throw).
+        }
         temppath_.clear();
     }
 }

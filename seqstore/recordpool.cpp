@@ -53,8 +53,10 @@ bool RecordPool::trim() noexcept
 {
     if (live_ != 0)
         return false;
-    chunks_.clear();
-    sizes_.clear();
+    // The lists' own storage goes too: the heap is then as if no record had
+    // ever been made.
+    std::vector<std::unique_ptr<Block[]>>().swap(chunks_);
+    std::vector<std::size_t>().swap(sizes_);
     free_ = nullptr;
     return true;
 }

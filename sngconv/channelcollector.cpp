@@ -121,7 +121,7 @@ void ChannelCollector::endevents()
 void ChannelCollector::outofmemory()
 {
     nomemory_ = true;
-    messages_.error("out of memory");
+    messages_.outofmemory();
     seqstore::EventCollector::outofmemory();
 }
 

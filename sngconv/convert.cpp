@@ -1,20 +1,26 @@
 #include "sngconv/convert.h"
 
+#include "memorywatch.h"
 #include "sngconv/emitters.h"
 #include "sngconv/songfile.h"
+#include "sngconv/songset.h"
 
 namespace sngconv {
 
 int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings,
             std::vector<Report>* reports)
 {
-    SongImage song;
-    // A name set first stays: the first track's name is taken only while
-    // the song has none.
-    setsongname(song, settings.name.c_str());
-    if (loadsong(song, midfile, messages) && writesongfile(song, sngfile, messages) && reports)
-        reports->push_back(songreport(song, midfile, {0}));
-    return messages.haderror() ? 1 : 0;
+    return watchmemory(messages, [&] {
+        if (!cantarget(sngfile, {midfile}, messages))
+            return 1;
+        SongImage song;
+        // A name set first stays: the first track's name is taken only while
+        // the song has none.
+        setsongname(song, settings.name.c_str());
+        if (loadsong(song, midfile, messages) && writesongfile(song, sngfile, messages) && reports)
+            reports->push_back(songreport(song, midfile, {0}));
+        return messages.haderror() ? 1 : 0;
+    });
 }
 
 } // namespace sngconv

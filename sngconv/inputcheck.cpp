@@ -38,7 +38,10 @@ bool isfolder(const char* utf8name)
 
 bool cannotopen(const char* midfile, int error, Messages& messages)
 {
-    messages.error(std::string("cannot open ") + midfile + ": " + std::strerror(error));
+    if (error == ENOMEM)
+        messages.outofmemory();
+    else
+        messages.error(std::string("cannot open ") + midfile + ": " + std::strerror(error));
     return false;
 }
 

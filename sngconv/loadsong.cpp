@@ -8,15 +8,15 @@ namespace sngconv {
 // The song-wide pass first: it names the song, sets its tempo and finds the
 // channels in use; then one pass for each of them, in channel order. A file
 // that cannot be converted at all is refused before any pass, and then no
-// song file is written.
+// song file is written; so it is when memory runs out, which ends the passes.
 bool loadsong(SongImage& song, const char* midfile, Messages& messages)
 {
-    if (!canconvert(midfile, messages))
+    if (!canconvert(midfile, messages) || messages.nomemory())
         return false;
     loadchannel(song, midfile, songwidepass, messages);
-    for (int channel = 0; channel < channelcount; ++channel)
+    for (int channel = 0; channel < channelcount && !messages.nomemory(); ++channel)
         loadchannel(song, midfile, channel, messages);
-    return true;
+    return !messages.nomemory();
 }
 
 } // namespace sngconv

@@ -1,6 +1,7 @@
 #include "sngconv/messages.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/terminal.h"
 
@@ -19,42 +20,83 @@ void Messages::endprogress()
 {
     if (shown_ == 0)
         return;
-    // Spaces over the line, and back to its start.
-    std::string blank(shown_, ' ');
-    blank += '\r';
-    std::fputs(blank.c_str(), out_);
+    // Spaces over the line, and back to its start (without a string: this
+    // also comes before the report that memory ran out).
+    for (std::size_t i = 0; i < shown_; ++i)
+        std::fputc(' ', out_);
+    std::fputc('\r', out_);
     std::fflush(out_);
     shown_ = 0;
 }
 
-void Messages::print(const char* prefix, const std::string& text, std::unordered_set<std::string>& seen)
+void Messages::beginpart(const std::string& line)
 {
-    if (!seen.insert(text).second || !out_)
+    heading_ = line;
+    errors_.clear();
+    warnings_.clear();
+}
+
+void Messages::printheading()
+{
+    if (heading_.empty())
+        return;
+    std::fprintf(out_, "%s\n", heading_.c_str());
+    heading_.clear();
+}
+
+void Messages::print(const char* prefix, std::string_view text, std::unordered_set<std::string>& seen)
+{
+    if (nomemory_)
+        return;
+    try {
+        if (!seen.emplace(text).second)
+            return;
+    } catch (const std::bad_alloc&) {
+        outofmemory();
+        return;
+    }
+    if (!out_)
         return;
     endprogress();
-    std::fprintf(out_, "%s: %s\n", prefix, text.c_str());
+    printheading();
+    std::fprintf(out_, "%s: %.*s\n", prefix, static_cast<int>(text.size()), text.data());
     std::fflush(out_);
 }
 
-void Messages::error(const std::string& text)
+void Messages::error(std::string_view text)
 {
     haderror_ = true;
     print("error", text, errors_);
 }
 
-void Messages::warning(const std::string& text)
+void Messages::warning(std::string_view text)
 {
     print("warning", text, warnings_);
 }
 
+void Messages::outofmemory()
+{
+    haderror_ = true;
+    if (nomemory_)
+        return;
+    nomemory_ = true;
+    if (!out_)
+        return;
+    endprogress();
+    printheading();
+    std::fputs("error: out of memory\n", out_);
+    std::fflush(out_);
+}
+
 void Messages::progress(const char* line)
 {
-    if (quiet_ || !out_)
+    if (quiet_ || nomemory_ || !out_)
         return;
-    if (terminal_) {
+    if (terminal_)
         endprogress();
+    printheading();
+    if (terminal_)
         shown_ = std::strcspn(line, "\r\n");
-    }
     std::fputs(line, out_);
     std::fflush(out_);
 }

@@ -2,17 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "platform/replacefile.h"
-#include "sngconv/songformat.h"
-#include "sngconv/songstream.h"
-
 namespace sngconv {
-
-namespace {
 
 std::string toolargetext(std::uint64_t length)
 {
@@ -20,70 +13,114 @@ std::string toolargetext(std::uint64_t length)
            std::to_string(maxtrackdata) + ")";
 }
 
-bool cannotwrite(Messages& messages, const char* sngfile, int error)
+bool SongFileWriter::cannotwrite(int error)
 {
-    messages.error(std::string("cannot write ") + sngfile + ": " + std::strerror(error));
+    failed_ = true;
+    if (error == ENOMEM)
+        messages_.outofmemory(); // such as a measure that could not be read back
+    else
+        messages_.error(std::string("cannot write ") + sngfile_ + ": " + std::strerror(error));
     return false;
 }
 
-// The container around the track data, in two sweeps: first the fixed
-// parts with placeholder tables and the tracks (which settle song 0's record
-// and the tables), then song 0's record and both tables again over their
-// placeholders.
-void writecontainer(SongStream& out, SongImage& song, Messages& messages)
+// The file in two sweeps: first the fixed parts with placeholder tables,
+// then the tracks song by song (which settle the records and the tables),
+// then the records and both tables again over their placeholders.
+bool SongFileWriter::open(const char* sngfile)
 {
-    out.write(songheader().data(), headersize);
-    for (int s = 0; s < songcount; ++s)
-        out.write(recordtemplate().data(), recordsize);
+    sngfile_ = sngfile;
+    tostdout_ = platform::isstandardstream(sngfile);
+    if (tostdout_) {
+        sngfile_ = "standard output";
+        out_.emplace(memory_);
+    } else if (!output_.open(sngfile)) {
+        return cannotwrite(output_.error());
+    } else if (output_.direct()) {
+        // No seeking back over the tables: the file is made first.
+        out_.emplace(memory_);
+    } else {
+        out_.emplace(output_.stream());
+    }
+    for (SongRecord& r : records_)
+        r = recordtemplate();
+    for (int k = 0; k < addresscount; ++k)
+        SongImage::putword(addresstable_.data() + 2 * k, baseaddress);
 
-    SongRecord record = recordtemplate();
+    out_->write(songheader().data(), headersize);
+    for (const SongRecord& r : records_)
+        out_->write(r.data(), r.size());
+    // The extra buffers are never filled: each entry is that of an empty one.
     ExtraTable extratable;
     for (int k = 0; k < extrabuffercount; ++k)
         std::memcpy(extratable.data() + 2 * k, emptyextra, 2);
-    AddressTable addresstable;
-    for (int k = 0; k < addresscount; ++k)
-        SongImage::putword(addresstable.data() + 2 * k, baseaddress);
-    out.write(extratable.data(), extratable.size());
-    out.write(addresstable.data(), addresstable.size());
-
-    song.write(out, record, extratable, addresstable, messages);
-
-    out.seek(recordsoffset);
-    out.write(record.data(), record.size());
-    out.seek(extratableoffset);
-    out.write(extratable.data(), extratable.size());
-    out.write(addresstable.data(), addresstable.size());
-}
-
-// The whole song file in `bytes`.
-bool inmemory(SongImage& song, std::uint64_t length, std::vector<std::uint8_t>& bytes, Messages& messages,
-              const char* sngfile)
-{
-    SongStream out(bytes);
-    try {
-        bytes.reserve(static_cast<std::size_t>(trackdataoffset + length));
-    } catch (const std::bad_alloc&) {
-        out.fail(ENOMEM);
-    }
-    writecontainer(out, song, messages);
-    return out.ok() ? true : cannotwrite(messages, sngfile, out.error());
-}
-
-// "-": the song file on standard output, made in memory and written in one
-// go.
-bool writestandardoutput(SongImage& song, std::uint64_t length, Messages& messages)
-{
-    const char name[] = "standard output";
-    std::vector<std::uint8_t> bytes;
-    if (!inmemory(song, length, bytes, messages, name))
-        return false;
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        return cannotwrite(messages, name, errno ? errno : EIO);
+    out_->write(extratable.data(), extratable.size());
+    out_->write(addresstable_.data(), addresstable_.size());
     return true;
 }
 
-} // namespace
+void SongFileWriter::emptyupto(int slot)
+{
+    for (int entry = nextslot_ * trackcount + 1; entry <= slot * trackcount; ++entry)
+        SongImage::putword(addresstable_.data() + 2 * entry, address_);
+}
+
+bool SongFileWriter::add(int slot, SongImage& song)
+{
+    if (failed_ || !out_)
+        return false;
+    emptyupto(slot);
+    song.fillrecord(records_[slot]);
+    song.writetracks(*out_, addresstable_, slot * trackcount, address_, messages_);
+    nextslot_ = slot + 1;
+    if (!out_->ok()) {
+        output_.abandon();
+        return cannotwrite(out_->error());
+    }
+    return true;
+}
+
+bool SongFileWriter::commit()
+{
+    if (failed_ || !out_)
+        return false;
+    if (messages_.nomemory()) {
+        // Reported already: some part of a song is missing.
+        output_.abandon();
+        failed_ = true;
+        return false;
+    }
+    // The songs after the last one and the extra buffers, being empty, end
+    // where the last song ends.
+    emptyupto(songcount);
+    for (int entry = songcount * trackcount + 1; entry < addresscount; ++entry)
+        SongImage::putword(addresstable_.data() + 2 * entry, address_);
+
+    out_->seek(recordsoffset);
+    for (const SongRecord& r : records_)
+        out_->write(r.data(), r.size());
+    out_->seek(addresstableoffset);
+    out_->write(addresstable_.data(), addresstable_.size());
+    if (!out_->ok()) {
+        output_.abandon();
+        return cannotwrite(out_->error());
+    }
+    if (tostdout_) {
+        errno = 0;
+        if (std::fwrite(memory_.data(), 1, memory_.size(), stdout) != memory_.size() || std::fflush(stdout) != 0)
+            return cannotwrite(errno ? errno : EIO);
+        return true;
+    }
+    if (output_.direct()) {
+        SongStream direct(output_.stream());
+        if (!direct.write(memory_.data(), memory_.size())) {
+            output_.abandon();
+            return cannotwrite(direct.error());
+        }
+    }
+    if (!output_.commit())
+        return cannotwrite(output_.error());
+    return true;
+}
 
 bool writesongfile(SongImage& song, const char* sngfile, Messages& messages)
 {
@@ -94,34 +131,8 @@ bool writesongfile(SongImage& song, const char* sngfile, Messages& messages)
         messages.error(toolargetext(length));
         return false;
     }
-
-    if (platform::isstandardstream(sngfile))
-        return writestandardoutput(song, length, messages);
-    platform::ReplacingFile output;
-    if (!output.open(sngfile))
-        return cannotwrite(messages, sngfile, output.error());
-    if (output.direct()) {
-        // A pipe or a device: no seeking back over the tables, so the whole
-        // file is made first and goes out in one go.
-        std::vector<std::uint8_t> bytes;
-        if (!inmemory(song, length, bytes, messages, sngfile))
-            return false;
-        SongStream out(output.stream());
-        if (!out.write(bytes.data(), bytes.size())) {
-            output.abandon();
-            return cannotwrite(messages, sngfile, out.error());
-        }
-    } else {
-        SongStream out(output.stream());
-        writecontainer(out, song, messages); // every step after a failure does nothing
-        if (!out.ok()) {
-            output.abandon();
-            return cannotwrite(messages, sngfile, out.error());
-        }
-    }
-    if (!output.commit())
-        return cannotwrite(messages, sngfile, output.error());
-    return true;
+    SongFileWriter writer(messages);
+    return writer.open(sngfile) && writer.add(0, song) && writer.commit();
 }
 
 } // namespace sngconv

@@ -89,8 +89,7 @@ bool SongImage::hasunstoredmeasures() const
     return false;
 }
 
-int SongImage::write(SongStream& file, SongRecord& record, ExtraTable& extratable, AddressTable& addresstable,
-                     Messages& messages)
+void SongImage::fillrecord(SongRecord& record)
 {
     if (name_[0] != '\0') {
         std::uint8_t* field = record.data() + recordname;
@@ -112,16 +111,11 @@ int SongImage::write(SongStream& file, SongRecord& record, ExtraTable& extratabl
             pans_[c] = 15;
         fillchannel(record.data() + recordchannels + channelrecordsize * c, c, programs_[c], volumes_[c], pans_[c]);
     }
+}
 
-    std::uint16_t address = baseaddress;
-    putword(addresstable.data(), address);
-
-    for (int k = 0; k < extrabuffercount; ++k) {
-        const MeasureBlock* first = extrabuffers_[k].measure(0);
-        extratable[2 * k] = first ? first->timesig() : emptyextra[0];
-        extratable[2 * k + 1] = static_cast<std::uint8_t>(extrabuffers_[k].measurecount() & 0xFF);
-    }
-
+int SongImage::writetracks(SongStream& file, AddressTable& addresstable, int firstentry, std::uint16_t& address,
+                           Messages& messages)
+{
     for (int t = 0; t < trackcount; ++t) {
         char line[32];
         std::snprintf(line, sizeof line, "write track %d   \r", t);
@@ -133,8 +127,27 @@ int SongImage::write(SongStream& file, SongRecord& record, ExtraTable& extratabl
         if (!file.zeros(static_cast<std::size_t>(pad)))
             return 0;
         address = static_cast<std::uint16_t>(address + (length + pad) / 16);
-        putword(addresstable.data() + 2 * (t + 1), address);
+        putword(addresstable.data() + 2 * (firstentry + t + 1), address);
     }
+    return 1;
+}
+
+int SongImage::write(SongStream& file, SongRecord& record, ExtraTable& extratable, AddressTable& addresstable,
+                     Messages& messages)
+{
+    fillrecord(record);
+
+    std::uint16_t address = baseaddress;
+    putword(addresstable.data(), address);
+
+    for (int k = 0; k < extrabuffercount; ++k) {
+        const MeasureBlock* first = extrabuffers_[k].measure(0);
+        extratable[2 * k] = first ? first->timesig() : emptyextra[0];
+        extratable[2 * k + 1] = static_cast<std::uint8_t>(extrabuffers_[k].measurecount() & 0xFF);
+    }
+
+    if (!writetracks(file, addresstable, 0, address, messages))
+        return 0;
 
     // Songs 1 to 9 have only empty tracks: all their addresses are the end
     // of song 0.

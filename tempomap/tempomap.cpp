@@ -18,12 +18,22 @@ constexpr std::uint16_t mapoptions = smfkit::option::rawpolypressure | smfkit::o
 TempoMap::TempoMap(const char* filename, std::FILE* file) : smfkit::MidiReader(filename, file, smfkit::modewhole)
 {
     options_ = mapoptions;
+    makeroom();
 }
 
 TempoMap::TempoMap(const smfkit::FileImage& image, const char* filename)
     : smfkit::MidiReader(image, smfkit::modewhole, filename)
 {
     options_ = mapoptions;
+    makeroom();
+}
+
+// Room for the measures of a file without time signatures, which addtact()
+// never makes room for: the table is then made on the first lookup, where it
+// cannot fail.
+void TempoMap::makeroom()
+{
+    table_.reserve(0);
 }
 
 // ---- Reading -------------------------------------------------------------------

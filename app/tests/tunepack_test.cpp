@@ -103,6 +103,10 @@ bool haserror(const Ran& r)
 
 const std::string usage = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION "\n"
                           "usage: tunepack file.mid file.sng\n";
+// The usage lines of the help and of a usage error: both forms.
+const std::string usagelines = "usage: tunepack file.mid file.sng\n"
+                               "       tunepack [--continue] -o set.sng file.mid [file.mid ...]\n";
+const std::string helpstart = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_VERSION "\n" + usagelines;
 
 // Standard output and standard error are binary on every system: "\n"
 // stays "\n", and each progress line ends in a bare "\r".
@@ -131,18 +135,20 @@ TEST(Tunepack, HelpVersionAndUnknownOptions)
         std::string outstart; // standard output begins with it
         std::string err;      // the whole of standard error
     } cases[] = {
-        {"--help", {"--help"}, 0, usage + "\noptions:\n", ""},
-        {"-h", {"-h"}, 0, usage + "\noptions:\n", ""},
-        {"help before files", {"--help", "x.sng"}, 0, usage, ""},
-        {"help after files", {"empty.mid", "out.sng", "-h"}, 0, usage, ""},
+        {"--help", {"--help"}, 0, helpstart + "\noptions:\n", ""},
+        {"-h", {"-h"}, 0, helpstart + "\noptions:\n", ""},
+        {"help before files", {"--help", "x.sng"}, 0, helpstart, ""},
+        {"help after files", {"empty.mid", "out.sng", "-h"}, 0, helpstart, ""},
         {"--version", {"--version"}, 0, "tunepack " TUNEPACK_VERSION "\n", ""},
         {"unknown long option", {"--yaml", "empty.mid", "out.sng"}, 2, "",
-         "tunepack: unknown option --yaml\nusage: tunepack file.mid file.sng\n"},
+         "tunepack: unknown option --yaml\n" + usagelines},
         {"unknown short option", {"empty.mid", "-x", "out.sng"}, 2, "",
-         "tunepack: unknown option -x\nusage: tunepack file.mid file.sng\n"},
+         "tunepack: unknown option -x\n" + usagelines},
         {"a value for a flag", {"--quiet=1", "empty.mid", "out.sng"}, 2, "",
-         "tunepack: option --quiet takes no value\nusage: tunepack file.mid file.sng\n"},
+         "tunepack: option --quiet takes no value\n" + usagelines},
         {"options but one file", {"-q", "empty.mid"}, 2, usage, ""},
+        {"-o without a MIDI file", {"-o", "set.sng"}, 2, "", "tunepack: no MIDI file to put into set.sng\n" + usagelines},
+        {"-o without its file", {"empty.mid", "-o"}, 2, "", "tunepack: option -o needs a value\n" + usagelines},
     };
     for (const Case& c : cases) {
         Ran r = tunepack(dir, c.args);
@@ -152,7 +158,8 @@ TEST(Tunepack, HelpVersionAndUnknownOptions)
         EXPECT_EQ(listing(dir.path()), std::set<std::string>{"empty.mid"}) << c.what << ": no file is touched";
     }
     Ran help = tunepack(dir, {"--help"});
-    for (const char* option : {"\n  -q, --quiet ", "\n  -h, --help ", "\n      --version ", "\n  -- "})
+    for (const char* option : {"\n  -q, --quiet ", "\n  -o, --output=FILE ", "\n      --continue ", "\n  -h, --help ",
+                               "\n      --version ", "\n  -- "})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << " in\n" << help.out;
     EXPECT_EQ(help.out.back(), '\n');
 }
@@ -272,7 +279,7 @@ TEST(Tunepack, NameOption)
         Ran r = tunepack(dir, c.args);
         EXPECT_EQ(r.status, c.status) << c.what << r.err;
         if (c.status == 2) {
-            EXPECT_EQ(r.err, c.shown + "usage: tunepack file.mid file.sng\n") << c.what;
+            EXPECT_EQ(r.err, c.shown + usagelines) << c.what;
             EXPECT_FALSE(fs::exists(dir.path() / "out.sng")) << c.what;
             continue;
         }
@@ -550,6 +557,34 @@ TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
               std::string::npos)
         << d.out;
     EXPECT_EQ(d.out.substr(d.out.size() - 7), "\nvalid\n");
+}
+
+// tunepack -o set.sng a.mid b.mid: each file a song, each named before its
+// lines; then tunepack *.mid in a folder of two MIDI files.
+TEST(Tunepack, ASetOfFilesAndMidiFilesAsTargets)
+{
+    TempDir dir;
+    put(dir, "a.mid", twochannels());
+    put(dir, "b.mid", emptymidi());
+    Ran r = tunepack(dir, {"-q", "-o", "set.sng", "a.mid", "b.mid", "a.mid"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Ran d = sngdump(dir, {"set.sng"});
+    EXPECT_EQ(d.status, 0) << d.out;
+    EXPECT_NE(d.out.find("\nsongs with tracks: 0 2\n"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("\nsong 1: name \"NEW SONG  \" (the template's), tempo 120 bpm\n"), std::string::npos);
+    EXPECT_NE(d.out.find("\n    s2 t1 m0   96  note E4 (64) velocity 90 length 192\n"), std::string::npos) << d.out;
+
+    Ran loud = tunepack(dir, {"--output=set.sng", "b.mid", "a.mid"});
+    EXPECT_EQ(loud.status, 0) << loud.err;
+    EXPECT_EQ(loud.err.rfind("song 0: b.mid\nload midi channel 16  \r", 0), 0u) << loud.err;
+    EXPECT_NE(loud.err.find("write track 16   \rsong 1: a.mid\nload midi channel 16  \r"), std::string::npos) << loud.err;
+
+    const Bytes before = get(dir, "b.mid");
+    Ran glob = tunepack(dir, {"a.mid", "b.mid"});
+    EXPECT_EQ(glob.status, 1);
+    EXPECT_EQ(glob.err, "error: cannot write b.mid: it holds a MIDI file\n");
+    EXPECT_EQ(get(dir, "b.mid"), before);
 }
 
 } // namespace

@@ -28,7 +28,8 @@ namespace platform {
 // a file that another program holds open so that it cannot be replaced,
 // are refused (EACCES) by open().
 //
-// Failures return false and leave the system's error number in error().
+// Failures return false and leave the system's error number in error();
+// running out of memory is ENOMEM, with nothing left behind.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -51,6 +52,8 @@ public:
     bool direct() const { return file_ && temppath_.empty(); }
 
 private:
+    // open() without the care for memory running out; one for each system.
+    bool start(const char* target);
     bool fail(int error);
 
     FilePtr file_;

@@ -60,6 +60,19 @@ public:
     int write(SongStream& file, SongRecord& record, ExtraTable& extratable, AddressTable& addresstable,
               Messages& messages);
 
+    // The two halves of write() that every song of a file goes through.
+    // Fills the song's record (a copy of the record template): name, tempo
+    // and channel records, settling the channel defaults in the image.
+    void fillrecord(SongRecord& record);
+    // Writes the 17 tracks at the current position of the song file, each
+    // padded to 16 bytes, with a progress line each. `address` is the
+    // address of the first track and moves past each one; it is stored as
+    // address table entries `firstentry` + 1 to `firstentry` + 17 (the
+    // song's track starts being entries `firstentry` to `firstentry` + 16).
+    // Returns 1, or 0 after a failure (the reason is in the stream).
+    int writetracks(SongStream& file, AddressTable& addresstable, int firstentry, std::uint16_t& address,
+                    Messages& messages);
+
     SwapStore& swap() { return swap_; }
 
 private:

@@ -23,3 +23,17 @@ constexpr std::uint8_t timesigcode(int numerator, int denominator)
 }
 
 } // namespace sngconv
+
+namespace sngconv {
+
+// The length in i3 units (96 per beat) of a measure with that meter code:
+// numerator x 384 / denominator; a code that names no denominator is taken
+// as 4/4.
+constexpr int measureunits(std::uint8_t code)
+{
+    const int numerator = (code & 0x0F) + 1;
+    const int denominator = 2 << ((code >> 4) & 3);
+    return (code & 0x30) ? numerator * 384 / denominator : 384;
+}
+
+} // namespace sngconv

@@ -36,10 +36,12 @@ namespace tempomap {
 class TempoMap : public smfkit::MidiReader {
 public:
     // The map of `filename`, read through `file` (borrowed: it is rewound
-    // and stays open). A small file is read into memory at once.
+    // and stays open). A small file is read into memory at once. Throws
+    // std::bad_alloc when there is no memory for the map.
     TempoMap(const char* filename, std::FILE* file);
     // The map of the bytes of `image` (borrowed), read already by another
-    // reader; `filename` is kept for the listings.
+    // reader; `filename` is kept for the listings. Both throw
+    // std::bad_alloc when there is no memory for the map.
     explicit TempoMap(const smfkit::FileImage& image, const char* filename = nullptr);
     ~TempoMap() override = default;
 
@@ -105,6 +107,7 @@ public:
     virtual void dumpmeasures(std::FILE* out = stdout) const;
 
 private:
+    void makeroom();
     const MeasureTable& table() const;
     const char* shownname() const;
 

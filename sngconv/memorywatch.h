@@ -1,0 +1,52 @@
+// Running out of memory, wherever in a conversion it happens.
+#pragma once
+
+#include <new>
+
+#include "sngconv/messages.h"
+
+namespace sngconv {
+
+// An allocation that fails throws std::bad_alloc, and the code that asked
+// may catch it and go on in a smaller way: a reader that keeps a window of
+// the file instead of all of it, a record passed over, a track that does not
+// grow. For a conversion that is not enough, as the song would be
+// incomplete. While a MemoryWatch lives, every allocation through operator
+// new that fails is first reported to its Messages (outofmemory(), which
+// needs no memory), then std::bad_alloc is thrown as always. So the
+// conversion knows, however the failure was handled where it happened, and
+// writes no song file.
+//
+// Watches nest; each puts back the new handler and the Messages it found.
+// The conversions run under watchmemory(), below.
+class MemoryWatch {
+public:
+    explicit MemoryWatch(Messages& messages);
+    ~MemoryWatch();
+    MemoryWatch(const MemoryWatch&) = delete;
+    MemoryWatch& operator=(const MemoryWatch&) = delete;
+
+private:
+    Messages* previousmessages_;
+    std::new_handler previoushandler_;
+};
+
+// Runs a conversion (a callable returning its exit status) under a
+// MemoryWatch: the one place where a conversion that runs out of memory
+// ends. Returns the conversion's status, or 1 when memory ran out; then
+// "error: out of memory" has been reported, and an exception that came
+// this far has taken the songs and the song file's temporary file with it.
+template <class Conversion>
+int watchmemory(Messages& messages, Conversion&& conversion)
+{
+    MemoryWatch watch(messages);
+    try {
+        const int status = conversion();
+        return messages.nomemory() ? 1 : status;
+    } catch (const std::bad_alloc&) {
+        messages.outofmemory();
+        return 1;
+    }
+}
+
+} // namespace sngconv

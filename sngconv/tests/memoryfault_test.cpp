@@ -1,0 +1,261 @@
+// Running out of memory anywhere in a conversion: every allocation of a
+// small conversion is made to fail in turn, once and from there on, and
+// each run must end in "error: out of memory", exit status 1, no song file
+// and the old one untouched. The program fails allocations through its own
+// operator new, so it is a test program of its own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "conversionhelpers.h"
+#include "seqstore/recordpool.h"
+#include "sngconv/messages.h"
+#include "sngconv/songset.h"
+
+namespace {
+
+// The injector. While armed it counts the allocations; the one numbered
+// `failat` (from 1) fails, and with `persist` every one after it too.
+struct Injector {
+    bool armed = false;
+    bool persist = false;
+    std::uint64_t count = 0;
+    std::uint64_t failat = 0;
+    std::uint64_t failed = 0; // allocations that were made to fail
+};
+Injector injector;
+
+bool injectfailure()
+{
+    if (!injector.armed)
+        return false;
+    ++injector.count;
+    if (injector.count == injector.failat || (injector.persist && injector.count > injector.failat)) {
+        ++injector.failed;
+        return true;
+    }
+    return false;
+}
+
+void* allocate(std::size_t n) noexcept
+{
+    if (injectfailure())
+        return nullptr;
+    return std::malloc(n ? n : 1);
+}
+
+// As the library's operator new: on failure the new handler, if any, is
+// called (and may throw), else std::bad_alloc is thrown.
+void* allocateorthrow(std::size_t n)
+{
+    for (;;) {
+        if (void* p = allocate(n))
+            return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+} // namespace
+
+void* operator new(std::size_t n) { return allocateorthrow(n); }
+void* operator new[](std::size_t n) { return allocateorthrow(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocateorthrow(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace convtest;
+
+const std::string oldsong = "the old song file";
+const std::string outofmemory = "error: out of memory\n";
+
+// A small song that takes every road: a name, a tempo, a time signature,
+// programs, volume and pan at the start, notes over bar lines on two
+// channels (so measures go to the swap file and come back), a tempo change
+// and a controller later on.
+Bytes smallsong()
+{
+    Track conductor;
+    conductor.trackname(0, "Faults").tempo(0, 500000).timesig(0, 3, 2).tempo(600, 400000).end();
+    Track first;
+    first.program(0, 0, 5).control(0, 0, 7, 90).control(0, 0, 10, 40).noteon(0, 0, 60, 100).noteoff(400, 0, 60)
+        .noteon(0, 0, 62, 90).noteoff(96, 0, 62).control(0, 0, 64, 127).end();
+    Track second;
+    second.program(0, 1, 33).noteon(10, 1, 40, 80).noteon(0, 1, 47, 80).noteoff(900, 1, 40).noteoff(0, 1, 47)
+        .pitchbend(0, 1, 9000).end();
+    return format1(96, conductor, {first, second});
+}
+
+// Records of other kinds: system exclusive, texts, a key signature, a note
+// never stopped, a stray note-off, after-touch; a format 0 file.
+Bytes otherrecords()
+{
+    Track t;
+    t.text(0, 1, "a text").sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7}).keysig(0, -2, 1).trackname(0, "Other")
+        .noteoff(0, 2, 50).noteon(0, 2, 64, 70).polyaftertouch(10, 2, 64, 30).aftertouch(10, 2, 20)
+        .noteon(0, 3, 67, 60).noteoff(500, 3, 67).text(20, 5, "lyric").end();
+    return Smf(0, 480).track(t).bytes();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string messages;
+    bool untouched = false; // the old song file is there as it was, nothing beside it
+    std::uint64_t allocations = 0;
+    std::uint64_t failed = 0;
+};
+
+// Converts `midi` alone, or (`set`) as songs 0 and 1 of a set with the
+// other small song.
+Outcome convertfailing(const Bytes& midi, bool set, std::uint64_t failat, bool persist)
+{
+    testsupport::TempDir dir;
+    const std::string in = dir.write("in.mid", midi);
+    const std::string second = dir.write("second.mid", otherrecords());
+    const std::vector<std::string> inputs{in, second};
+    const std::string out = dir.write("out.sng", oldsong);
+    sngtest::CapturedMessages captured;
+    captured.messages.progress(""); // the stream's buffer is made before the failures start
+    // Every run starts without event records kept from the one before, so
+    // that each makes the same allocations.
+    seqstore::RecordPool::local().trim();
+
+    injector = Injector{true, persist, 0, failat, 0};
+    const int status = set ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
+                           : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    const Injector seen = injector;
+    injector.armed = false;
+
+    Outcome o;
+    o.status = status;
+    o.messages = captured.text();
+    const Bytes now = testsupport::TempDir::read(out);
+    o.untouched = std::string(now.begin(), now.end()) == oldsong &&
+                  dir.names() == std::set<std::string>{"in.mid", "out.sng", "second.mid"};
+    o.allocations = seen.count;
+    o.failed = seen.failed;
+    return o;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The error and warning lines, without the "song K: FILE" lines that name
+// the inputs of a set.
+std::string reported(const std::string& messages)
+{
+    std::string out, line;
+    for (char ch : diagnostics(messages)) {
+        line += ch;
+        if (ch == '\n') {
+            if (line.rfind("song ", 0) != 0)
+                out += line;
+            line.clear();
+        }
+    }
+    return out + line;
+}
+
+bool endswith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
+{
+    struct Song {
+        const char* what;
+        Bytes midi;
+        bool set;
+    } songs[] = {
+        {"notes, programs and controllers on two channels", smallsong(), false},
+        {"other records in a format 0 file", otherrecords(), false},
+        {"a set of two songs", smallsong(), true},
+    };
+    struct Mode {
+        const char* what;
+        bool persist;
+    } modes[] = {
+        {"the allocation fails once", false},
+        {"this and every later allocation fail", true},
+    };
+    for (const Song& song : songs) {
+        // Without a failure: the song and how many allocations it takes.
+        const Outcome clean = convertfailing(song.midi, song.set, 0, false);
+        ASSERT_EQ(clean.status, 0) << song.what << "\n" << clean.messages;
+        ASSERT_EQ(clean.failed, 0u) << song.what;
+        ASSERT_GT(clean.allocations, 20u) << song.what;
+        ASSERT_FALSE(clean.untouched) << song.what; // it was replaced
+        for (const Mode& mode : modes) {
+            for (std::uint64_t n = 1; n <= clean.allocations; ++n) {
+                const Outcome o = convertfailing(song.midi, song.set, n, mode.persist);
+                const std::string where = std::string(song.what) + ": " + mode.what + ", allocation " +
+                                          std::to_string(n) + " of " + std::to_string(clean.allocations);
+                ASSERT_EQ(o.failed > 0, true) << where << ": the conversion took another road";
+                EXPECT_EQ(o.status, 1) << where << "\n" << o.messages;
+                EXPECT_TRUE(o.untouched) << where << "\n" << o.messages;
+                EXPECT_EQ(occurrences(o.messages, outofmemory), 1u) << where << "\n" << o.messages;
+                EXPECT_TRUE(endswith(o.messages, outofmemory)) << where << "\n" << o.messages;
+                EXPECT_EQ(reported(o.messages), outofmemory) << where << ": only the failure is reported";
+                if (HasFailure())
+                    return; // one case in full is enough to go on
+            }
+        }
+    }
+}
+
+// The report of the failure needs no memory itself, not even the first
+// time, and whatever is reported after it stays silent.
+TEST(MemoryFault, ReportingAllocatesNothing)
+{
+    sngtest::CapturedMessages captured;
+    captured.messages.progress("");
+    injector = Injector{true, true, 0, 1, 0};
+    captured.messages.outofmemory();
+    captured.messages.error("cannot write a file whose name is far too long to be stored without the heap");
+    captured.messages.warning("a warning whose text is far too long to be kept without the heap");
+    captured.messages.outofmemory();
+    const Injector seen = injector;
+    injector.armed = false;
+    EXPECT_EQ(seen.count, 0u) << "allocations tried";
+    EXPECT_TRUE(captured.messages.haderror());
+    EXPECT_EQ(captured.text(), outofmemory);
+}
+
+// A message whose first report needs memory (to remember it, so that it is
+// printed once) and finds none reports the lack of memory instead.
+TEST(MemoryFault, MessageThatCannotBeRememberedReportsOutOfMemory)
+{
+    sngtest::CapturedMessages captured;
+    captured.messages.progress("");
+    captured.messages.error("before");
+    injector = Injector{true, true, 0, 1, 0};
+    captured.messages.error("a message that is too long to be stored without the heap");
+    injector.armed = false;
+    captured.messages.error("after");
+    EXPECT_EQ(captured.text(), "error: before\n" + outofmemory);
+}
+
+} // namespace
