@@ -378,6 +378,14 @@ TEST(Tunepack, ProgressOnATerminalLeavesNothing)
             EXPECT_NE(r.err.find("load midi channel 0  \r"), std::string::npos) << c.what;
         }
     }
+    // A song file is not written to a terminal.
+    testsupport::Run screen;
+    screen.errorterminal = true;
+    screen.outputterminal = true;
+    Ran onscreen = tunepack(dir, {"-q", "two.mid", "-"}, screen);
+    EXPECT_EQ(onscreen.status, 1);
+    EXPECT_EQ(onscreen.err, "error: cannot write standard output: it is a terminal (redirect it to a file or a pipe)\n");
+
     // A line is erased with as many spaces as it had characters.
     Ran r = tunepack(dir, {"two.mid", "two.sng"}, how);
     EXPECT_NE(r.err.find("write track 16   \r                 \r"), std::string::npos) << r.err;

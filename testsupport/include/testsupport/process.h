@@ -56,8 +56,12 @@ struct Run {
     bool outputpipe = false;
 #ifndef _WIN32
     // Standard error is a pseudo-terminal (in raw mode: the bytes arrive as
-    // written, "\n" is not made "\r\n").
+    // written, "\n" is not made "\r\n"); Ran::err holds what it received.
     bool errorterminal = false;
+    // Standard output goes to the same terminal (with errorterminal), as when
+    // a user watches both: Ran::err holds them as they arrived, Ran::out
+    // stays empty.
+    bool outputterminal = false;
 #endif
 };
 
@@ -251,7 +255,9 @@ inline Ran run(const Run& r)
         dfl.sa_handler = SIG_DFL;
         sigaction(SIGPIPE, &dfl, nullptr); // as a shell would start it
         int in = r.input ? inpipe[0] : open("/dev/null", O_RDONLY);
-        int out = r.outputpipe ? outpipe[1] : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = r.errorterminal && r.outputterminal ? slave
+                  : r.outputpipe                         ? outpipe[1]
+                                                         : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = r.errorterminal ? slave : open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
@@ -313,6 +319,8 @@ inline Ran run(const Run& r)
 #ifndef _WIN32
     if (r.errorterminal) {
         result.err = onterminal;
+        if (r.outputterminal)
+            result.out.clear();
         return result;
     }
 #endif
