@@ -24,6 +24,17 @@ void guarded(F&& f, OnFailure&& nomemory)
 EventCollector::EventCollector(const char* filename, const char* filter)
     : smfkit::MidiMergeReader(filename, nullptr, smfkit::modewindow)
 {
+    setfilter(filter);
+}
+
+EventCollector::EventCollector(const smfkit::FileImage& image, const char* filename, const char* filter)
+    : smfkit::MidiMergeReader(image, smfkit::modewindow, filename)
+{
+    setfilter(filter);
+}
+
+void EventCollector::setfilter(const char* filter)
+{
     if (filter) {
         filter_ = true;
         for (const char* c = filter; *c; ++c)

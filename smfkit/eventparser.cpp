@@ -309,19 +309,15 @@ void MidiReader::sysexdispatch(int length, const unsigned char* data)
 
 std::int32_t MidiReader::metaevent(std::int32_t trackend)
 {
+    // A file that ends inside the type or the length has said so (reading
+    // ends after this event); the event is still dispatched with what was
+    // read, a length of 0: a cut end of track is one, a cut tempo is 0.
     const int type = readbyte();
-    if (type < 0)
-        return 0;
     std::uint32_t length = readvarlen();
-    if (eof_)
-        return 0;
     std::int32_t start = pos_;
-    // The file ends inside the data: reported as any read past its end,
-    // also where the data are too long for the window and are not read.
-    if (static_cast<std::int64_t>(start) + length > getfilelength()) {
-        fileended();
-        return 0;
-    }
+    // Data that run past the end of the file go to metafile() for what is
+    // there, and the track ends at the declared end: the other tracks are
+    // read on.
 
     if (options_ & option::rawsystem) {
         // The data passed begin with the type and length bytes.
@@ -395,10 +391,9 @@ bool MidiReader::metadispatch(int type, std::uint32_t length, std::int32_t track
         endoftrack();
         return true;
     case 0x51: {
-        // Whatever the length, the first three bytes are the tempo.
+        // Whatever the length, the first three bytes are the tempo; 0 when
+        // the file ends before them (reported, and reading ends).
         std::uint32_t value = read24();
-        if (eof_)
-            return false;
         msperbeat_ = static_cast<std::int32_t>(value);
         tempo(msperbeat_);
         return true;

@@ -176,14 +176,15 @@ int MidiReader::readheader()
         return 0;
     }
     // A read that cannot be delivered has said so and ends the header.
+    // A length cut by the end of the file reads as 0: too short, as said.
     chunklength_ = static_cast<std::int32_t>(readlong());
     chunkstart_ = pos_ - 8;
-    if (eof_)
-        return 0;
     if (static_cast<std::uint32_t>(chunklength_) < 6) {
         error("illegal midi header");
         return 0;
     }
+    if (eof_)
+        return 0;
     format_ = static_cast<std::int16_t>(readword());
     if (eof_)
         return 0;

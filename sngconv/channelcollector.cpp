@@ -27,6 +27,21 @@ ChannelCollector::ChannelCollector(const char* midfile, SongImage& song, int cha
     : seqstore::EventCollector(midfile, nullptr), song_(&song), messages_(messages),
       passchannel_(static_cast<std::int16_t>(channel))
 {
+    prepare(midfile);
+}
+
+ChannelCollector::ChannelCollector(const smfkit::FileImage& snapshot, const char* midfile, SongImage& song, int channel,
+                                   Messages& messages)
+    : seqstore::EventCollector(snapshot, midfile), song_(&song), messages_(messages),
+      passchannel_(static_cast<std::int16_t>(channel))
+{
+    prepare(midfile);
+}
+
+void ChannelCollector::prepare(const char* midfile)
+{
+    SongImage& song = *song_;
+    Messages& messages = messages_;
     if (!isopen() || !image())
         return;
     // The map reads the same bytes; its result is not looked at, as its

@@ -17,8 +17,8 @@ namespace {
 // Reads the header only, reporting to the conversion's messages.
 class HeaderCheck : public smfkit::MidiReader {
 public:
-    HeaderCheck(const char* filename, std::FILE* file, Messages& messages)
-        : smfkit::MidiReader(filename, file, smfkit::modewindow), messages_(messages)
+    HeaderCheck(const smfkit::FileImage& image, const char* filename, Messages& messages)
+        : smfkit::MidiReader(image, smfkit::modewindow, filename), messages_(messages)
     {
     }
     void error(const char* message) override { messages_.error(message); }
@@ -47,7 +47,7 @@ bool cannotopen(const char* midfile, int error, Messages& messages)
 
 } // namespace
 
-bool canconvert(const char* midfile, Messages& messages)
+bool canconvert(const char* midfile, Messages& messages, smfkit::FileImage& snapshot)
 {
     if (isfolder(midfile))
         return cannotopen(midfile, EISDIR, messages);
@@ -60,7 +60,17 @@ bool canconvert(const char* midfile, Messages& messages)
     if (std::fgetc(file.get()) == EOF && std::ferror(file.get()))
         return cannotopen(midfile, errno ? errno : EIO, messages);
 
-    HeaderCheck header(midfile, file.get(), messages); // rewinds the stream
+    switch (snapshot.load(file.get())) {
+    case smfkit::FileImage::Load::ok:
+        break;
+    case smfkit::FileImage::Load::nomemory:
+        messages.outofmemory();
+        return false;
+    case smfkit::FileImage::Load::unreadable:
+        return cannotopen(midfile, errno ? errno : EIO, messages);
+    }
+
+    HeaderCheck header(snapshot, midfile, messages);
     if (!header.readheader())
         return false;
     if (header.getunitsperbeat() <= 0) {

@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <optional>
 
 #include "sngconv/channelcollector.h"
 
 namespace sngconv {
 
-int loadchannel(SongImage& song, const char* midfile, int channel, Messages& messages)
+int loadchannel(SongImage& song, const char* midfile, int channel, Messages& messages,
+                const smfkit::FileImage* snapshot)
 {
     const bool channelpass = channel >= 0 && channel < channelcount;
     if (channelpass && !song.channelused_[channel])
@@ -14,9 +16,14 @@ int loadchannel(SongImage& song, const char* midfile, int channel, Messages& mes
     std::snprintf(line, sizeof line, "load midi channel %d  \r", channel);
     messages.progress(line);
     if (channel == songwidepass)
-        planbars(song, midfile, messages); // before anything is converted
+        planbars(song, midfile, messages, snapshot); // before anything is converted
 
-    ChannelCollector collector(midfile, song, channel, messages);
+    std::optional<ChannelCollector> pass;
+    if (snapshot)
+        pass.emplace(*snapshot, midfile, song, channel, messages);
+    else
+        pass.emplace(midfile, song, channel, messages);
+    ChannelCollector& collector = *pass;
     if (channelpass) {
         // The song-start rules apply to the first of each kind in this pass.
         song.firstprogram_[channel] = 1;

@@ -1,17 +1,23 @@
 #include <new>
+#include <optional>
 
 #include "sngconv/channelcollector.h"
 
 namespace sngconv {
 
-void planbars(SongImage& song, const char* midfile, Messages& messages)
+void planbars(SongImage& song, const char* midfile, Messages& messages, const smfkit::FileImage* snapshot)
 {
     // The song-wide pass's collector, so that the end comes from exactly
     // the events the passes will convert; what the reading has to say is
     // said by the passes that convert.
     Messages quiet(nullptr, false);
     SongEnd end;
-    ChannelCollector scan(midfile, song, songwidepass, quiet);
+    std::optional<ChannelCollector> reading;
+    if (snapshot)
+        reading.emplace(*snapshot, midfile, song, songwidepass, quiet);
+    else
+        reading.emplace(midfile, song, songwidepass, quiet);
+    ChannelCollector& scan = *reading;
     scan.findend(end);
     scan.read();
     const tempomap::TempoMap* map = scan.tempomap();

@@ -127,11 +127,16 @@ std::vector<std::string> eventlines(const Measure& m, int track)
     return lines;
 }
 
+std::string problemline(const Problem& p)
+{
+    return "problem at " + hex(p.offset, 6) + ": " + p.message;
+}
+
 std::string problemlines(const Song& song)
 {
     std::string s;
     for (const Problem& p : song.problems)
-        s += "problem at " + hex(p.offset, 6) + ": " + p.message + "\n";
+        s += problemline(p) + "\n";
     return s;
 }
 

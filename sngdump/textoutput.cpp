@@ -67,13 +67,13 @@ void printtrack(std::ostream& out, const Track& track)
 
 } // namespace
 
-void printtext(std::ostream& out, const Song& song, const std::string& filename)
+void printtext(std::ostream& out, const Song& song, const std::string& filename, int only)
 {
     out << "song file " << filename << ": " << plural(song.size, "byte") << "\n";
     if (song.hastables)
         printsongs(out, song);
     for (const SongSlot& slot : song.songs) {
-        if (!song.shown(slot.number))
+        if (only >= 0 ? slot.number != only : !song.shown(slot.number))
             continue;
         printsettings(out, slot.number, slot.settings);
         for (const Track& track : slot.tracks) {

@@ -1,16 +1,19 @@
 #include "sngdump/tool.h"
 
+#include "sngdump/describe.h"
 #include "sngdump/layout.h"
 #include "sngdump/output.h"
 #include "sngdump/song.h"
 
 #include "cmdline/options.h"
 #include "platform/fileio.h"
+#include "platform/replacefile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 namespace sngdump {
 
@@ -19,9 +22,32 @@ namespace {
 const char usage[] = "usage: sngdump [options] file.sng";
 const char title[] = "sngdump: shows what a KORG i3 song file holds and checks it";
 const char about[] = "Prints the songs, their settings and every track measure by measure, then the\n"
-                     "file's problems. A song has 17 tracks: tracks 0 to 15 hold MIDI channels 1 to\n"
-                     "16, and track 16, the song-wide track, holds the tempo changes. A file named -\n"
-                     "is standard input. Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
+                     "file's problems; with --svg, one song as a piano-roll picture instead. A song\n"
+                     "has 17 tracks: tracks 0 to 15 hold MIDI channels 1 to 16, and track 16, the\n"
+                     "song-wide track, holds the tempo changes. A file named - is standard input.\n"
+                     "Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
+
+// What sngdump prints, into a file that is replaced only when all of it
+// was written.
+bool writeoutput(const std::string& filename, const std::string& text, std::ostream& err)
+{
+    platform::ReplacingFile output;
+    bool ok = output.open(filename.c_str());
+    if (ok) {
+        errno = 0;
+        ok = std::fwrite(text.data(), 1, text.size(), output.stream()) == text.size();
+        if (!ok) {
+            const int error = errno ? errno : EIO;
+            output.abandon();
+            errno = error;
+        }
+    }
+    ok = ok && output.commit();
+    if (!ok)
+        err << "error: cannot write " << filename << ": " << std::strerror(output.error() ? output.error() : errno)
+            << "\n";
+    return ok;
+}
 
 } // namespace
 
@@ -62,6 +88,20 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     cmdline::Parser cli("sngdump", {usage}, title);
     bool json = false;
     cli.flag(0, "json", "print the song file as one JSON object", json);
+    bool svg = false;
+    cli.flag(0, "svg", "draw one song as a piano-roll picture (SVG)", svg);
+    int only = -1;
+    cli.add({0, "song", cmdline::Option::Value::required, "N",
+             "only song N (0 to 9): the one the picture shows (song 0\nwithout it), the one the listing shows",
+             [&only](const std::string& value) -> std::string {
+                 if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
+                     only = value[0] - '0';
+                     return "";
+                 }
+                 return "option --song takes a song number 0 to 9, not " + value;
+             }});
+    std::string outfile;
+    cli.text('o', "output", "FILE", "write to FILE instead of standard output", outfile);
     cli.epilogue(about);
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, out, err))
@@ -72,6 +112,10 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     }
     if (files.size() > 1)
         return cli.usageerror(err, "one song file at a time");
+    if (json && svg)
+        return cli.usageerror(err, "--json or --svg, not both");
+    if (json && only >= 0)
+        return cli.usageerror(err, "option --song does not go with --json, which holds every song");
     const char* filename = files[0].c_str();
 
     std::vector<std::uint8_t> bytes;
@@ -83,10 +127,22 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         return 2;
     }
     const Song song = readsong(bytes);
-    if (json)
-        printjson(out, song, filename);
-    else
-        printtext(out, song, filename);
+    std::ostringstream made;
+    std::ostream& to = outfile.empty() ? out : made;
+    if (json) {
+        printjson(to, song, filename);
+    } else if (svg) {
+        printsvg(to, song, only < 0 ? 0 : only, filename);
+        // The picture says only that the file is damaged; the problems go
+        // to the error stream.
+        if (!song.valid())
+            err << problemlines(song) << "invalid: " << song.problems.size()
+                << (song.problems.size() == 1 ? " problem\n" : " problems\n");
+    } else {
+        printtext(to, song, filename, only);
+    }
+    if (!outfile.empty() && !writeoutput(outfile, made.str(), err))
+        return 2;
     out.flush();
     return song.valid() ? 0 : 1;
 }

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 #endif
@@ -333,6 +334,79 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
         EXPECT_FALSE(leftovers(dir)) << c.what;
         EXPECT_EQ(contents(dir.file("out.sng")), oldsong) << c.what;
         EXPECT_EQ(listing(dir), (std::set<std::string>{"dry.sng", "in.mid", "out.sng"})) << c.what;
+    }
+#endif
+}
+
+// The MIDI file changes while the conversion runs: before the first pass
+// reads it (after the checks opened it), between the passes, and once every
+// pass is done. The conversion reads the file as it was when it was opened:
+// the song is exactly that of the file left alone.
+TEST(Faults, InputThatChangesDuringTheRunDoesNotChangeTheSong)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "holds the program at a known point through a pipe and /proc (Linux)";
+#else
+    if (!haveproc())
+        GTEST_SKIP() << "needs /proc to see the program wait";
+    const Bytes original = busysong(60);
+    const Bytes other = busysong(40); // the same length, other notes
+    ASSERT_EQ(original.size(), other.size());
+
+    TempDir drydir;
+    drydir.write("in.mid", original);
+    const Ended dry = runtunepack(drydir, {"in.mid", "out.sng"});
+    ASSERT_TRUE(dry.exited(0)) << dry.err;
+    const Bytes expected = TempDir::read(drydir.file("out.sng"));
+    drydir.write("in.mid", other);
+    ASSERT_TRUE(runtunepack(drydir, {"in.mid", "other.sng"}).exited(0));
+    ASSERT_NE(TempDir::read(drydir.file("other.sng")), expected); // the change would show
+
+    struct Change {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+    } changes[] = {
+        {"replaced by another file (renamed over it)",
+         [&](const TempDir& d) {
+             d.write("new.mid", other);
+             std::rename(d.file("new.mid").c_str(), d.file("in.mid").c_str());
+         }},
+        {"removed", [](const TempDir& d) { std::remove(d.file("in.mid").c_str()); }},
+        {"cut to nothing", [](const TempDir& d) { truncate(d.file("in.mid").c_str(), 0); }},
+        {"cut in half", [&](const TempDir& d) { truncate(d.file("in.mid").c_str(), original.size() / 2); }},
+        {"written over in place",
+         [&](const TempDir& d) {
+             std::FILE* f = std::fopen(d.file("in.mid").c_str(), "r+b");
+             if (f) {
+                 std::fwrite(other.data(), 1, other.size(), f);
+                 std::fclose(f);
+             }
+         }},
+    };
+    struct Moment {
+        const char* what;
+        const char* marker; // the line the program is held before
+    } moments[] = {
+        {"before the first pass", "load midi channel 16 "},
+        {"between the passes", "load midi channel 0 "},
+        {"after the last pass", "write track 0 "},
+    };
+    for (const Moment& m : moments) {
+        const std::size_t before = printedbefore(dry.err, m.marker);
+        ASSERT_NE(before, std::string::npos) << m.marker << "\n" << dry.err;
+        for (const Change& c : changes) {
+            TempDir dir;
+            dir.write("in.mid", original);
+            dir.write("out.sng", oldsong);
+            HeldRun run(dir, {"in.mid", "out.sng"}, before);
+            ASSERT_TRUE(run.held()) << m.what << ", " << c.what << ": the program did not stop there";
+            c.make(dir);
+            const Ended r = run.finish();
+            EXPECT_TRUE(r.exited(0)) << m.what << ", " << c.what << ": status " << r.raw << "\n" << r.err;
+            EXPECT_EQ(r.err, dry.err) << m.what << ", " << c.what;
+            EXPECT_TRUE(TempDir::read(dir.file("out.sng")) == expected) << m.what << ", " << c.what;
+            EXPECT_FALSE(leftovers(dir)) << m.what << ", " << c.what;
+        }
     }
 #endif
 }

@@ -171,6 +171,27 @@ TEST(Merge, TrackListIsSalvaged)
     }
 }
 
+TEST(Merge, AMetaEventPastTheEndOfTheFileEndsOnlyItsTrack)
+{
+    // Track 2 is cut inside a text event that declares 100 bytes (and a
+    // chunk of 0x70): the track ends there, the other track is read on.
+    Track t1 = Track().tempo(0, 500000).noteon(0, 0, 60, 100).noteoff(96, 0, 60).noteon(384, 0, 62, 100).noteoff(96, 0, 62).end();
+    Track t2 = Track().noteon(0, 1, 64, 100).noteoff(96, 1, 64).raw({0x00, 0xFF, 0x01, 0x64, 'a', 'b', 'c', 'd', 'e'});
+    const Bytes file = Smf(1, 96).track(t1).chunk("MTrk", t2.bytes(), 0x70).bytes();
+    std::string hex;
+    for (std::uint8_t b : file) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    ASSERT_EQ(hex, "4d546864000000060001000200604d54726b0000001c00ff510307a12000903c6460803c008300903e6460803e0000ff2f00"
+                   "4d54726b00000070009140646081400000ff01646162636465");
+    Merged m(file, smfkit::modewindow, {"progress", "header", "trackstart", "trackend", "deltatime", "endoftrack", "tempo"});
+    EXPECT_EQ(m.calls(), (Calls{"noteon(0,60,100)@0/1", "noteon(1,64,100)@0/2", "noteoff(0,60,0)@96/1",
+                                "noteoff(1,64,0)@96/2", "metafile(1,70,100)@96/2", "noteon(0,62,100)@480/1",
+                                "noteoff(0,62,0)@576/1", "endoffile()@576/1", "read=1"}));
+}
+
 TEST(Merge, ParseFailureEndsTheReading)
 {
     Track t1 = Track().noteon(0, 0, 60, 100).event(10, {0xF4}).noteon(10, 0, 61, 100).end();

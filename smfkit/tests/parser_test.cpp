@@ -302,10 +302,27 @@ TEST(ParserMeta, TypedCallbacksAndLengths)
          {"meta(81,3)[07 A1 20]", "meta(3,1)[78]", "endoftrack()", "read=1"}, option::untypedmeta},
         {"raw: with type and length bytes", Track().tempo(0, 500000).end(),
          {"rawevent(255,5)[51 03 07 A1 20]", "rawevent(255,2)[2F 00]", "read=1"}, option::rawsystem},
-        {"cut in the type byte", Track().raw({0x00, 0xFF}), {"error: unexpected end of file", "read=0"}},
+        // Cut by the end of the file: reported (a failed length twice), then
+        // dispatched with a length of 0, and reading ends.
+        {"cut in the type byte", Track().raw({0x00, 0xFF}),
+         {"error: unexpected end of file", "error: unexpected end of file", "error: unexpected end of file",
+          "meta(-1,0)[]", "read=0"}},
         {"cut in the length", Track().raw({0x00, 0xFF, 0x01, 0x81}),
-         {"error: unexpected end of file", "error: unexpected end of file", "read=0"}},
+         {"error: unexpected end of file", "error: unexpected end of file", "text(1,0)[text:]", "read=0"}},
+        {"a tempo cut before its length: tempo 0", Track().noteon(0, 0, 60, 100).raw({0x60, 0xFF, 0x51}),
+         {"noteon(0,60,100)", "error: unexpected end of file", "error: unexpected end of file",
+          "error: unexpected end of file", "tempo(0)", "read=0"}},
+        {"an end of track cut before its length", Track().raw({0x00, 0xFF, 0x2F}),
+         {"error: unexpected end of file", "error: unexpected end of file", "endoftrack()", "read=0"}},
     });
+}
+
+TEST(ParserMeta, CutEndOfTrackInAChunkThatPromisesMore)
+{
+    // The chunk says 9 bytes; the file ends after FF 2F, 6 short of them.
+    const Bytes file = Smf(1, 96).chunk("MTrk", Bytes{0x00, 0xFF, 0x2F}, 9).bytes();
+    EXPECT_EQ(readcalls(file), (Calls{"error: unexpected end of file", "error: unexpected end of file",
+                                      "warning: 6 bytes garbage at end of track 1", "endoftrack()", "read=0"}));
 }
 
 TEST(ParserMeta, DataLargerThanTheWindowGoToMetafile)
@@ -322,12 +339,13 @@ TEST(ParserMeta, DataLargerThanTheWindowGoToMetafile)
     Calls typed = readcalls(onetrack(edge));
     EXPECT_EQ(typed.front().substr(0, 10), "text(1,102");
     EXPECT_EQ(readcalls(onetrack(edge), option::untypedmeta).front(), "metafile(1,27,1024)");
-    // A declared length beyond the end of the file: the file ends inside
-    // the event, whichever callback would have had its data (the events
-    // behind a damaged length would be skipped without a word otherwise).
+    // A declared length beyond the end of the file: what is there goes to
+    // the file callback, and the track ends at the declared end (reading
+    // goes on with the next track, see the merged reading).
     Track liar = Track().raw({0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a'});
-    for (std::uint16_t options : {0, int(option::untypedmeta), int(option::rawsystem)})
-        EXPECT_EQ(readcalls(onetrack(liar), options), (Calls{"error: unexpected end of file", "read=0"})) << options;
+    EXPECT_EQ(readcalls(onetrack(liar)), (Calls{"metafile(1,29,33554431)", "read=1"}));
+    EXPECT_EQ(readcalls(onetrack(liar), option::untypedmeta), (Calls{"metafile(1,29,33554431)", "read=1"}));
+    EXPECT_EQ(readcalls(onetrack(liar), option::rawsystem), (Calls{"rawfileevent(255,24,33554436)", "read=1"}));
 }
 
 TEST(ParserEventSize, LargeEventsDoNotEndTheReading)

@@ -57,7 +57,9 @@ TEST(ReaderHeader, ChecksAndTheirMessages)
           "noteon(0,60,100)", "noteoff(0,60,0)", "endoftrack()", "read=1"}},
         {"cut inside the header: one message", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0},
          {"error: unexpected end of file", "read=0"}},
-        {"cut inside the length", Bytes{'M', 'T', 'h', 'd', 0, 0}, {"error: unexpected end of file", "read=0"}},
+        // 4d546864 0000: the length reads as 0, too short for a header.
+        {"cut inside the length: both messages", Bytes{'M', 'T', 'h', 'd', 0, 0},
+         {"error: unexpected end of file", "error: illegal midi header", "read=0"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readcalls(c.file, 0, smfkit::modewindow, {"progress", "trackstart", "trackend", "deltatime", "endoffile"}),

@@ -32,6 +32,18 @@ void* operator new(std::size_t n)
     return reinterpret_cast<char*>(p) + sizeof(std::max_align_t);
 }
 void* operator new[](std::size_t n) { return operator new(n); }
+// The forms that return null go the same way, so that every block is
+// counted and released by the delete below (AddressSanitizer's own
+// nothrow forms would hand out blocks that it does not know).
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void operator delete(void* p) noexcept
 {
     if (!p)

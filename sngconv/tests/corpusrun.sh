@@ -5,7 +5,7 @@
 #   converted                 status 0 and a song file that sngdump accepts
 #   converted after errors    status 1 and a song file that sngdump accepts
 #                             (a damaged file: what was read before the damage)
-#   refused                   status 1, one refusal error, and the target
+#   refused                   status 1, refusal errors only, and the target
 #                             exactly as it was before
 #
 # Anything else fails the run: another status, a crash or a sanitizer report,
@@ -63,9 +63,12 @@ checkone() {
     elif cmp -s "$dir/before" "$out"; then
         if [ "$rc" -eq 0 ]; then
             detail="status 0 but no song file"
-        elif [ "$(printf '%s\n' "$errors" | wc -l)" -eq 1 ] && printf '%s\n' "$errors" | grep -qE "$refusal"; then
+        elif [ -n "$errors" ] && ! printf '%s\n' "$errors" | grep -qvE "$refusal"; then
+            # Every error is a refusal (a header cut inside its length says
+            # that the file ends and that the header is too short).
             verdict=refused
-            detail=${errors#error: }
+            detail=$(printf '%s\n' "$errors" | head -1)
+            detail=${detail#error: }
         else
             detail="no song file, and not refused: $(printf '%s' "$errors" | tr '\n' '|')"
         fi

@@ -496,4 +496,70 @@ TEST(EndToEnd, TruncatedInTheMiddleOfATrack)
     EXPECT_EQ(events[4], "m1 @0 note E4 (64) velocity 100 length 96");
 }
 
+// The bytes of a file in hex, as a fixture is written.
+std::string hexof(const Bytes& bytes)
+{
+    std::string hex;
+    for (std::uint8_t b : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    return hex;
+}
+
+TEST(EndToEnd, CutFilesKeepEverythingTheyHold)
+{
+    struct Case {
+        const char* what;
+        Bytes midi;
+        std::string hex; // the fixture the file was found as
+        int status;
+        std::string diagnostics;
+        Lines track0, track1, track16;
+    };
+    std::vector<Case> cases;
+    {
+        // A 100-byte text cut by the end of the file ends its own track
+        // only: the second note of track 1 comes after the cut in time.
+        Track t1 = Track().tempo(0, 500000).noteon(0, 0, 60, 100).noteoff(96, 0, 60).noteon(384, 0, 62, 100).noteoff(96, 0, 62).end();
+        Track t2 = Track().noteon(0, 1, 64, 100).noteoff(96, 1, 64).raw({0x00, 0xFF, 0x01, 0x64, 'a', 'b', 'c', 'd', 'e'});
+        cases.push_back({"a meta event whose data run past the end of the file",
+                         Smf(1, 96).track(t1).chunk("MTrk", t2.bytes(), 0x70).bytes(),
+                         "4d546864000000060001000200604d54726b0000001c00ff510307a12000903c6460803c008300903e6460803e0000ff2f00"
+                         "4d54726b00000070009140646081400000ff01646162636465",
+                         0, "",
+                         {"m0 @0 note C4 (60) velocity 100 length 96", "m1 @96 note D4 (62) velocity 100 length 96"},
+                         {"m0 @0 note E4 (64) velocity 100 length 96"}, {}});
+    }
+    {
+        // A tempo cut after its type byte is a tempo of 0, the slowest.
+        Track t = Track().noteon(0, 0, 60, 100).noteoff(96, 0, 60).raw({0x60, 0xFF, 0x51});
+        cases.push_back({"a tempo cut before its length", Smf(1, 96).chunk("MTrk", t.bytes(), 0x10).bytes(),
+                         "4d546864000000060001000100604d54726b0000001000903c6460803c0060ff51", 1,
+                         "error: unexpected end of file\n", {"m0 @0 note C4 (60) velocity 100 length 96"}, {},
+                         {"m0 @192 tempo 40 bpm"}});
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(hexof(c.midi), c.hex) << c.what;
+        Converted out = convert(c.midi);
+        EXPECT_EQ(out.status, c.status) << c.what;
+        EXPECT_EQ(diagnostics(out.messages), c.diagnostics) << c.what;
+        ASSERT_TRUE(out.written) << c.what;
+        EXPECT_EQ(trackevents(out.song, 0), c.track0) << c.what;
+        EXPECT_EQ(trackevents(out.song, 1), c.track1) << c.what;
+        EXPECT_EQ(trackevents(out.song, 16), c.track16) << c.what;
+    }
+}
+
+TEST(EndToEnd, AHeaderCutInsideItsLengthSaysBoth)
+{
+    const Bytes midi{'M', 'T', 'h', 'd', 0, 0};
+    ASSERT_EQ(hexof(midi), "4d5468640000");
+    Converted c = convert(midi);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_FALSE(c.written);
+    EXPECT_EQ(diagnostics(c.messages), "error: unexpected end of file\nerror: illegal midi header\n");
+}
+
 } // namespace

@@ -48,8 +48,9 @@ TEST(Hostile, CountsAndLengthsThatPromiseMoreThanTheFileHolds)
         {"the last chunk 0xFFFFFFFF long", Smf(1, 96).track(conductor()).chunk("MTrk", note, 0xFFFFFFFF).bytes(), 1},
         {"a chunk 0x7FFFFFFF long before another", Smf(1, 96).chunk("MTrk", note, 0x7FFFFFFF).track(conductor()).bytes(), 1},
         {"a foreign chunk 0xFFFFFFFF long", Smf(1, 96).ntracks(2).track(onenote()).chunk("JUNK", {1, 2}, 0xFFFFFFFF).bytes(), 1},
+        // A meta event ends its track at its declared end, without a word.
         {"a text of 0x0FFFFFFF bytes behind the note",
-         Smf(1, 96).track(conductor()).track(Track().noteon(0, 0, 60, 100).noteoff(96, 0, 60).raw({0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0x7F})).bytes(), 1},
+         Smf(1, 96).track(conductor()).track(Track().noteon(0, 0, 60, 100).noteoff(96, 0, 60).raw({0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0x7F})).bytes(), 0},
         {"a sysex of 0x0FFFFFFF bytes behind the note",
          Smf(1, 96).track(conductor()).track(Track().noteon(0, 0, 60, 100).noteoff(96, 0, 60).raw({0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0x7F, 0x41})).bytes(), 1},
         {"a sysex of 0x0FFFFFFF bytes that does end with F7",

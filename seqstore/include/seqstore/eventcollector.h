@@ -46,6 +46,10 @@ public:
     // `filter` holds the type codes of the records to collect ("N": notes
     // only); null collects every type. The filter is copied.
     explicit EventCollector(const char* filename, const char* filter = nullptr);
+    // Reads the bytes of `image` (borrowed: it must outlive the collector),
+    // read from `filename` before; the filter as above.
+    explicit EventCollector(const smfkit::FileImage& image, const char* filename = nullptr,
+                            const char* filter = nullptr);
     ~EventCollector() override;
 
     // Hands an event on: beginevents() before the first, then takeevent()
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<Record> make(int channel, Args&&... args);
     void keep(std::unique_ptr<MidiEvent> event);
     void nomemory();
+    void setfilter(const char* filter);
 
     std::array<bool, 256> accepted_{}; // type codes the filter lets through
     bool filter_ = false;

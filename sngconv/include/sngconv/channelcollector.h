@@ -57,6 +57,10 @@ public:
     // Opens `midfile` for the pass of `channel` (0..16) and reads its tempo
     // map from the same bytes.
     ChannelCollector(const char* midfile, SongImage& song, int channel, Messages& messages);
+    // The pass over `snapshot`, the bytes of `midfile` read once for the
+    // whole conversion (borrowed: it must outlive the collector).
+    ChannelCollector(const smfkit::FileImage& snapshot, const char* midfile, SongImage& song, int channel,
+                     Messages& messages);
     ~ChannelCollector() override;
 
     // Reads the whole file and converts the pass's events: 1 when the file
@@ -95,6 +99,9 @@ public:
     int mergestart() override;
 
 private:
+    // What both constructors do once the reader is made: the tempo map and
+    // the bars.
+    void prepare(const char* midfile);
     // The song's bars, or those of this pass's own map when the song has
     // none (a pass on its own); null without a map.
     const BarLayout* bars() const;
@@ -122,12 +129,18 @@ private:
 // moves the finished measures to the swap file. Returns 1 when the pass ran
 // to its end or was skipped, 0 when reading failed (what a damaged file held
 // before the damage is still converted and kept).
-int loadchannel(SongImage& song, const char* midfile, int channel, Messages& messages);
+//
+// With a `snapshot` (the bytes of `midfile` read once for the conversion)
+// the pass reads those, so that every pass sees the same file whatever
+// happens to it meanwhile; without one it reads the file by name.
+int loadchannel(SongImage& song, const char* midfile, int channel, Messages& messages,
+                const smfkit::FileImage* snapshot = nullptr);
 
 // Lays out the song's bars before anything is converted: a reading of the
 // file that converts and prints nothing finds where the song ends, which
 // decides whether short measures are grouped. Warns when measures of the
 // song had to be rounded to whole sixteenth notes.
-void planbars(SongImage& song, const char* midfile, Messages& messages);
+// `snapshot` as for loadchannel().
+void planbars(SongImage& song, const char* midfile, Messages& messages, const smfkit::FileImage* snapshot = nullptr);
 
 } // namespace sngconv

@@ -38,6 +38,9 @@ std::string describe(const Event& event, int track = 0);
 // velocity 100 length 96".
 std::vector<std::string> eventlines(const Measure& measure, int track = 0);
 
+// "problem at 0x000E8B: ..." without a line end.
+std::string problemline(const Problem& problem);
+
 // "problem at 0x000E8B: ..." one line each, as sngdump prints them; "" for a
 // valid song. Handy in test failure messages.
 std::string problemlines(const Song& song);

@@ -1,0 +1,140 @@
+#include "sng2mid/midisong.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sng2mid/songevents.h"
+#include "sng2mid/timeline.h"
+
+namespace sng2mid {
+
+namespace {
+
+constexpr int midiformat = 1;
+constexpr int volumecontroller = 7;
+constexpr int pancontroller = 10;
+constexpr int maxsongpan = 30;
+constexpr std::uint32_t microsecondsperminute = 60000000;
+constexpr int clockspernote = 96; // MIDI clocks in a whole note (24 a quarter)
+constexpr int notated32 = 8;      // 32nd notes in a quarter note
+
+// One event of a track waiting to be written. At one time note-offs come
+// first, then everything else, then note-ons, and last the offs of notes of
+// no length (after their own ons).
+struct Pending {
+    enum Order { off = 0, other = 1, on = 2, lateoff = 3 };
+    std::uint32_t time;
+    Order order;
+    std::function<void(smfkit::MidiWriter&, std::uint32_t)> write;
+};
+
+void writeall(smfkit::MidiWriter& w, std::vector<Pending>& events)
+{
+    std::stable_sort(events.begin(), events.end(), [](const Pending& a, const Pending& b) {
+        return a.time != b.time ? a.time < b.time : a.order < b.order;
+    });
+    for (const Pending& p : events)
+        p.write(w, p.time);
+}
+
+// Returns the events of the song-wide track that are not tempo changes:
+// nothing else belongs there, and they are left out.
+int writeconductor(smfkit::MidiWriter& w, const sngdump::SongSlot& song, const BarTimeline& timeline)
+{
+    w.starttrack();
+    if (!song.settings.name.empty())
+        w.trackname(0, song.settings.name);
+    w.tempo(0, microsecondsperminute / static_cast<std::uint32_t>(song.settings.tempo()));
+    std::vector<Pending> events;
+    for (const TempoChange& t : tempochanges(song.tracks[sngdump::trackcount - 1], timeline)) {
+        const std::uint32_t us = microsecondsperminute / static_cast<std::uint32_t>(t.bpm);
+        events.push_back({t.time, Pending::other, [us](smfkit::MidiWriter& w, std::uint32_t at) { w.tempo(at, us); }});
+    }
+    for (int b = 0; b < timeline.count(); ++b) {
+        const Meter m = meterof(timeline.metercode(b));
+        if (b > 0 && m == meterof(timeline.metercode(b - 1)))
+            continue;
+        events.push_back({timeline.start(b), Pending::other, [m](smfkit::MidiWriter& w, std::uint32_t at) {
+                              w.timesignature(at, m.numerator, m.denominator, clockspernote / m.denominator, notated32);
+                          }});
+    }
+    writeall(w, events);
+    w.endtrack(timeline.end());
+    int others = 0;
+    for (const sngdump::Measure& m : song.tracks[sngdump::trackcount - 1].measures)
+        for (const sngdump::Event& e : m.events)
+            others += e.kind == sngdump::EventKind::tempo ? 0 : 1;
+    return others;
+}
+
+int writechannel(smfkit::MidiWriter& w, const sngdump::SongSlot& song, int t, const BarTimeline& timeline)
+{
+    const TrackEvents te = trackevents(song.tracks[static_cast<std::size_t>(t)], timeline);
+    if (te.notes.empty() && te.events.empty())
+        return te.unconverted;
+    const int ch = t;
+    const sngdump::ChannelSetting& setting = song.settings.channels[static_cast<std::size_t>(t)];
+    w.starttrack();
+    w.trackname(0, "channel " + std::to_string(ch + 1));
+    w.program(0, ch, setting.program <= 127 ? setting.program : 0);
+    w.control(0, ch, volumecontroller, std::min<int>(setting.volume, 127));
+    w.control(0, ch, pancontroller, midipan(setting.pan));
+
+    std::vector<Pending> events;
+    for (const Note& n : te.notes) {
+        const int key = n.key, velocity = n.velocity;
+        events.push_back({n.start, Pending::on,
+                          [ch, key, velocity](smfkit::MidiWriter& w, std::uint32_t at) { w.noteon(at, ch, key, velocity); }});
+        events.push_back({n.end, n.end == n.start ? Pending::lateoff : Pending::off,
+                          [ch, key](smfkit::MidiWriter& w, std::uint32_t at) { w.noteoff(at, ch, key); }});
+    }
+    for (const ChannelEvent& e : te.events) {
+        const int a = e.data1, b = e.data2;
+        std::function<void(smfkit::MidiWriter&, std::uint32_t)> write;
+        switch (e.kind) {
+        case ChannelEvent::Kind::program:
+            write = [ch, a](smfkit::MidiWriter& w, std::uint32_t at) { w.program(at, ch, a); };
+            break;
+        case ChannelEvent::Kind::control:
+            write = [ch, a, b](smfkit::MidiWriter& w, std::uint32_t at) { w.control(at, ch, a, b); };
+            break;
+        case ChannelEvent::Kind::pitchbend:
+            write = [ch, a](smfkit::MidiWriter& w, std::uint32_t at) { w.pitchbend(at, ch, a); };
+            break;
+        case ChannelEvent::Kind::aftertouch:
+            write = [ch, a](smfkit::MidiWriter& w, std::uint32_t at) { w.aftertouch(at, ch, a); };
+            break;
+        case ChannelEvent::Kind::polyaftertouch:
+            write = [ch, a, b](smfkit::MidiWriter& w, std::uint32_t at) { w.polyaftertouch(at, ch, a, b); };
+            break;
+        }
+        events.push_back({e.time, Pending::other, write});
+    }
+    writeall(w, events);
+    w.endtrack(timeline.end());
+    return te.unconverted;
+}
+
+} // namespace
+
+int midipan(int songpan)
+{
+    if (songpan >= maxsongpan)
+        return 127;
+    return (songpan * 127 + maxsongpan / 2) / maxsongpan;
+}
+
+int writesong(smfkit::MidiWriter& w, const sngdump::SongSlot& song)
+{
+    const BarTimeline timeline(song);
+    w.setrunningstatus(true);
+    w.header(midiformat, unitsperbeat);
+    int unconverted = writeconductor(w, song, timeline);
+    for (int t = 0; t < sngdump::trackcount - 1; ++t)
+        unconverted += writechannel(w, song, t, timeline);
+    return unconverted;
+}
+
+} // namespace sng2mid
