@@ -1,5 +1,5 @@
-// The song file reader and checker on the fuzzer's bytes, and the text and
-// JSON output of what it decoded.
+// The song file reader and checker on the fuzzer's bytes, and the text,
+// JSON and picture output of what it decoded.
 //
 // Reading never fails: whatever the bytes, it must end with what it could
 // decode and the faults it found, each at an offset inside the file, in
@@ -52,5 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sngdump::printjson(json, song, "fuzz.sng");
     if (text.str().empty() || json.str().empty())
         fail("no output");
+    for (int s = 0; s < sngdump::songcount; ++s) {
+        if (!song.shown(s))
+            continue;
+        std::ostringstream svg;
+        sngdump::printsvg(svg, song, s, "fuzz.sng");
+        if (svg.str().find("</svg>\n") == std::string::npos)
+            fail("an unfinished picture");
+    }
     return 0;
 }

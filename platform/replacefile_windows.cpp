@@ -220,13 +220,15 @@ void ReplacingFile::abandon()
 {
     file_.reset();
     if (!temppath_.empty()) {
-        try {
-            std::wstring name;
-            if (widen(temppath_, name))
-                DeleteFileW(name.c_str());
-        } catch (...) {
-            // No memory for the wide name: the file stays (abandon() runs in
-            // the destructor, which must not throw).
+        // The wide name on the stack: abandon() also runs when memory has run
+        // out, and in the destructor, which must not throw. The name came
+        // from GetTempFileNameW, so it fits.
+        wchar_t name[MAX_PATH + 1];
+        int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, temppath_.data(),
+                                    static_cast<int>(temppath_.size()), name, MAX_PATH);
+        if (n > 0) {
+            name[n] = L'\0';
+            DeleteFileW(name);
         }
         temppath_.clear();
     }

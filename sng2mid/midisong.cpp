@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,50 @@ constexpr int notated32 = 8;      // 32nd notes in a quarter note
 
 // One event of a track waiting to be written. At one time note-offs come
 // first, then everything else, then note-ons, and last the offs of notes of
-// no length (after their own ons).
+// no length (after their own ons); else the events keep the song's order.
 struct Pending {
     enum Order { off = 0, other = 1, on = 2, lateoff = 3 };
     std::uint32_t time;
     Order order;
     std::function<void(smfkit::MidiWriter&, std::uint32_t)> write;
+    int key = -1;          // a note-on's key
+    std::uint32_t end = 0; // and its note's end
 };
+
+// Note-ons of one key at one time (events[from, to)) in the order of their
+// notes' ends, the longest first, in the places they hold: a reader that
+// ends the last of several notes begun together first (as tunepack does)
+// gets each of them back whole.
+void longestfirst(std::vector<Pending>& events, std::size_t from, std::size_t to)
+{
+    std::map<int, std::vector<std::size_t>> bykey;
+    for (std::size_t i = from; i < to; ++i)
+        bykey[events[i].key].push_back(i);
+    for (auto& [key, places] : bykey) {
+        if (places.size() < 2)
+            continue;
+        std::vector<Pending> ons;
+        for (std::size_t i : places)
+            ons.push_back(events[i]);
+        std::stable_sort(ons.begin(), ons.end(), [](const Pending& a, const Pending& b) { return a.end > b.end; });
+        for (std::size_t k = 0; k < places.size(); ++k)
+            events[places[k]] = ons[k];
+    }
+}
 
 void writeall(smfkit::MidiWriter& w, std::vector<Pending>& events)
 {
     std::stable_sort(events.begin(), events.end(), [](const Pending& a, const Pending& b) {
         return a.time != b.time ? a.time < b.time : a.order < b.order;
     });
+    for (std::size_t i = 0; i < events.size();) {
+        std::size_t j = i + 1;
+        while (j < events.size() && events[j].time == events[i].time && events[j].order == events[i].order)
+            ++j;
+        if (events[i].order == Pending::on && j - i > 1)
+            longestfirst(events, i, j);
+        i = j;
+    }
     for (const Pending& p : events)
         p.write(w, p.time);
 }
@@ -86,7 +118,8 @@ int writechannel(smfkit::MidiWriter& w, const sngdump::SongSlot& song, int t, co
     for (const Note& n : te.notes) {
         const int key = n.key, velocity = n.velocity;
         events.push_back({n.start, Pending::on,
-                          [ch, key, velocity](smfkit::MidiWriter& w, std::uint32_t at) { w.noteon(at, ch, key, velocity); }});
+                          [ch, key, velocity](smfkit::MidiWriter& w, std::uint32_t at) { w.noteon(at, ch, key, velocity); },
+                          key, n.end});
         events.push_back({n.end, n.end == n.start ? Pending::lateoff : Pending::off,
                           [ch, key](smfkit::MidiWriter& w, std::uint32_t at) { w.noteoff(at, ch, key); }});
     }

@@ -16,7 +16,9 @@ namespace sng2mid {
 
 namespace {
 
-// All tracks merged in time order; notes paired per channel and key.
+// All tracks merged in time order; a note-off ends the earliest open note
+// of its channel and key, and of several begun together the last one (the
+// pairing of tunepack's collector).
 class NoteReader : public smfkit::MidiMergeReader {
 public:
     explicit NoteReader(const char* filename) : MidiMergeReader(filename) {}
@@ -35,8 +37,12 @@ public:
         auto it = open_.find({channel, key});
         if (it == open_.end() || it->second.empty())
             return;
-        notes[it->second.front()].end = scaled();
-        it->second.pop_front();
+        std::deque<std::size_t>& q = it->second;
+        std::size_t last = 0;
+        while (last + 1 < q.size() && notes[q[last + 1]].start == notes[q.front()].start)
+            ++last;
+        notes[q[last]].end = scaled();
+        q.erase(q.begin() + static_cast<std::ptrdiff_t>(last));
     }
     // Notes still sounding end at the last event read.
     void closeall()

@@ -11,7 +11,6 @@ namespace sngdump {
 
 namespace {
 
-constexpr int songwidetrack = 16;
 constexpr int tempocontroller = 107;
 
 // What the kind codes 1 to 5 of byte 1 (bits 6..4) stand for.

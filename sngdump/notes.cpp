@@ -36,6 +36,8 @@ std::vector<Note> notes(const SongSlot& song, const std::vector<std::uint64_t>& 
 {
     std::vector<Note> out;
     for (const Track& track : song.tracks) {
+        if (track.number >= songwidetrack)
+            break; // a note there is a fault the checker reports
         std::map<int, std::deque<Note>> sounding; // by key, the oldest first
         const std::size_t count = std::min(track.measures.size(), starts.size() - 1);
         for (std::size_t i = 0; i < count; ++i) {

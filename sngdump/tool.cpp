@@ -92,7 +92,7 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     cli.flag(0, "svg", "draw one song as a piano-roll picture (SVG)", svg);
     int only = -1;
     cli.add({0, "song", cmdline::Option::Value::required, "N",
-             "only song N (0 to 9): the one the picture shows (song 0\nwithout it), the one the listing shows",
+             "only song N (0 to 9): the song to draw (song 0 without\nit), or the only song of the listing",
              [&only](const std::string& value) -> std::string {
                  if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
                      only = value[0] - '0';

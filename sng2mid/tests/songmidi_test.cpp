@@ -167,6 +167,21 @@ TEST(SongMidi, NotesOfNoLengthAndAtOneTimeStayPlayable)
                                         "@192 noteoff 0 62 0", "@384 end"}));
 }
 
+TEST(SongMidi, NotesOfOneKeyBegunTogetherComeLongestFirst)
+{
+    // A reader ends the last of the notes begun together first (tunepack
+    // does), so the longest is written first and each note comes back whole;
+    // other keys keep the song's order.
+    SongFile f;
+    f.track(0, Track{{measure({note(0, 60, 100, 48), note(0, 64, 80, 10), note(0, 60, 50, 96), note(0, 60, 70, 200)})}});
+    Lines ons;
+    for (const std::string& l : trackof(convertsong(f.bytes()).midi, 2))
+        if (l.find(" note") != std::string::npos)
+            ons.push_back(l);
+    EXPECT_EQ(ons, (Lines{"@0 noteon 0 60 70", "@0 noteon 0 64 80", "@0 noteon 0 60 50", "@0 noteon 0 60 100",
+                          "@10 noteoff 0 64 0", "@48 noteoff 0 60 0", "@96 noteoff 0 60 0", "@200 noteoff 0 60 0"}));
+}
+
 TEST(SongMidi, DrumsEmptyTracksAndEveryEventKind)
 {
     SongFile f;

@@ -137,7 +137,8 @@ TEST(Sng2midTool, FullDiskIsAnError)
 }
 
 // MIDI -> tunepack -> song -> sng2mid -> MIDI: the notes come back at the
-// same times (96 units per beat), and tunepack makes the same song of the
+// same times (96 units per beat) with their velocities (even ones: a song
+// file keeps velocity / 2), and tunepack makes the same song of the
 // round-tripped file.
 TEST(Sng2midTool, RoundTripsOfAssembledFiles)
 {
@@ -160,9 +161,16 @@ TEST(Sng2midTool, RoundTripsOfAssembledFiles)
         a.noteon(200, 1, 40, 90).noteoff(300, 1, 40);   // over the bar line at 288
         a.noteon(0, 1, 43, 90).noteoff(600, 1, 43, 64); // over two bar lines
         a.pitchbend(10, 1, 9000).control(0, 1, 64, 127).end();
-        drums.noteon(0, 9, 36, 127).noteoff(24, 9, 36).noteon(264, 9, 38, 100).noteoff(24, 9, 38).end();
+        drums.noteon(0, 9, 36, 126).noteoff(24, 9, 36).noteon(264, 9, 38, 100).noteoff(24, 9, 38).end();
         cases.push_back({"meters, tempo changes, notes over bar lines, drums",
                          testsupport::Smf(1, 96).track(conductor).track(a).track(drums).bytes()});
+    }
+    {
+        // Notes of one key begun together keep their own ends and velocities.
+        Midi t;
+        t.noteon(0, 0, 60, 100).noteon(0, 0, 60, 50).noteon(0, 0, 60, 76).noteoff(48, 0, 60).noteoff(48, 0, 60);
+        t.noteoff(96, 0, 60).end();
+        cases.push_back({"three notes of one key begun together", testsupport::Smf(0, 96).track(t).bytes()});
     }
     for (const Case& c : cases) {
         TempDir dir;
@@ -176,7 +184,7 @@ TEST(Sng2midTool, RoundTripsOfAssembledFiles)
         ASSERT_TRUE(sng2mid::readnotes(dir.file("in.mid").c_str(), 0, in, reason)) << reason;
         ASSERT_TRUE(sng2mid::readnotes(dir.file("b.mid").c_str(), 0, out, reason)) << reason;
         const sng2mid::NoteComparison kept = sng2mid::comparenotes(in, out);
-        EXPECT_EQ(kept.sametimes, in.size()) << c.what << ": " << sng2mid::describe(kept);
+        EXPECT_EQ(kept.identical, in.size()) << c.what << ": " << sng2mid::describe(kept);
         EXPECT_EQ(kept.b, in.size()) << c.what;
         EXPECT_EQ(TempDir::read(dir.file("a.sng")), TempDir::read(dir.file("c.sng"))) << c.what;
     }

@@ -146,6 +146,20 @@ TEST(SngdumpSvg, ANoteOverBarLinesIsOneRectangle)
     EXPECT_EQ(notes[0].lastmeasure, 4u);
 }
 
+TEST(SngdumpSvg, ANoteOnTheSongWideTrackIsLeftOut)
+{
+    // A fault the checker reports (found by fuzz_sngread: the picture
+    // counted the notes of 16 tracks only).
+    const Bytes file = SongFile().track(0, Track{{measure({note(0, 60, 100, 96)})}})
+                           .track(16, Track{{measure({note(0, 62, 100, 96)})}})
+                           .bytes();
+    EXPECT_FALSE(sngdump::readsong(file).valid());
+    auto root = parsed(svgof(file));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(noterects(*root).size(), 1u);
+    EXPECT_EQ(decodednotes(file), 1u);
+}
+
 TEST(SngdumpSvg, AnEmptySongSaysSo)
 {
     for (int s : {0, 4}) {

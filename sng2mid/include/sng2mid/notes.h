@@ -14,8 +14,9 @@ namespace sng2mid {
 // The notes of `file`: for a song file (it begins "KORG9") those of song
 // `song`, else those of the MIDI file, whose times are scaled from its
 // division to 96 units per beat (truncated). A MIDI note is a note-on and
-// the next note-off of its channel and key; a note never stopped ends at the
-// file's last event. Returns false with the reason when the file cannot be
+// a later note-off of its channel and key: each note-off ends the earliest
+// open note, of several begun together the last (as tunepack pairs them); a
+// note never stopped ends at the file's last event. Returns false with the reason when the file cannot be
 // read at all; a damaged MIDI file gives the notes read before the damage.
 bool readnotes(const char* file, int song, std::vector<Note>& notes, std::string& reason);
 

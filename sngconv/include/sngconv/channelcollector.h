@@ -126,7 +126,9 @@ private:
 // song-wide events) into the song image. A channel that no earlier pass found
 // in use is skipped without a word. Otherwise prints the progress line "load
 // midi channel %d  \r", reads the whole file, marks the channels in use and
-// moves the finished measures to the swap file. Returns 1 when the pass ran
+// moves the finished measures to the swap file. The song-wide pass first
+// lays out the song's bars (planbars), which every later pass places its
+// events in. Returns 1 when the pass ran
 // to its end or was skipped, 0 when reading failed (what a damaged file held
 // before the damage is still converted and kept).
 //

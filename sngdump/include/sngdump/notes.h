@@ -39,8 +39,9 @@ struct Note {
 // one: an event that comes from an earlier measure goes on with the oldest
 // note of its key that is still sounding on its track (a note without one
 // began at the start of its measure). A note that goes on past the last
-// measure it has an event in ends at that measure's end. In track order,
-// then in the order the notes end.
+// measure it has an event in ends at that measure's end. Only the channel
+// tracks 0 to 15 hold notes (one on the song-wide track is a fault, and
+// left out). In track order, then in the order the notes end.
 std::vector<Note> notes(const SongSlot& song, const std::vector<std::uint64_t>& starts);
 
 } // namespace sngdump

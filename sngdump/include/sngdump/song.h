@@ -111,6 +111,7 @@ struct Settings {
 
 constexpr int songcount = 10;
 constexpr int trackcount = 17;
+constexpr int songwidetrack = 16; // the tracks before it hold MIDI channels 1 to 16
 constexpr int addresscount = 271;
 constexpr int drumtrack = 9; // MIDI channel 10: its notes are drum sounds
 
