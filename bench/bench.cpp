@@ -1,6 +1,6 @@
-// Reading, collecting and converting generated MIDI files: events per
-// second and peak heap for each, and how conversion time grows with the
-// number of events.
+// Reading, collecting and converting generated MIDI files, and drawing the
+// converted song (sngdump --svg): events per second and peak heap for each,
+// and how conversion time grows with the number of events.
 //
 //   build-bench/bench/tunepack_bench --benchmark_counters_tabular=true
 //   build-bench/bench/tunepack_bench --songs=DIR   (writes the songs to DIR)
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -23,9 +24,11 @@
 #include "seqstore/eventcollector.h"
 #include "smfkit/mergereader.h"
 #include "sngconv/convert.h"
+#include "sngconv/loadsong.h"
 #include "sngconv/messages.h"
 #include "sngconv/songfile.h"
 #include "sngconv/songimage.h"
+#include "sngdump/output.h"
 #include "sngdump/song.h"
 #include "songs.h"
 #include "testsupport/tempdir.h"
@@ -76,7 +79,7 @@ public:
     }
     void unstoppednotes() override
     {
-        while (seqstore::MidiEvent* e = pending().first()) {
+        while (seqstore::MidiEvent* e = firstpending()) {
             deliver(e);
             discard(e);
         }
@@ -159,6 +162,40 @@ void BM_Convert(benchmark::State& state)
     state.counters["maxrss_MB"] = double(bench::maxresident()) / (1024 * 1024);
 }
 
+// The picture of a converted song (sngdump --svg): the song file read and
+// checked, then drawn. Counters: the picture's size, its elements and its
+// note rectangles.
+void BM_Picture(benchmark::State& state)
+{
+    const Song& s = songof(state);
+    static const testsupport::TempDir out;
+    const std::string sng = out.file("picture.sng");
+    static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
+    sngconv::Messages messages(quiet.get());
+    if (sngconv::convert(s.path.c_str(), sng.c_str(), messages) != 0) {
+        state.SkipWithError("the song did not convert");
+        return;
+    }
+    const std::vector<unsigned char> bytes = testsupport::TempDir::read(sng);
+    std::string svg;
+    for (auto _ : state) {
+        std::ostringstream picture;
+        sngdump::printsvg(picture, sngdump::readsong(bytes.data(), bytes.size()), 0, "picture.sng");
+        svg = picture.str();
+        benchmark::DoNotOptimize(svg.data());
+    }
+    std::size_t elements = 0, notes = 0;
+    for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1))
+        elements += svg.compare(at, 2, "</") != 0 && svg.compare(at, 2, "<?") != 0;
+    for (std::size_t at = svg.find("class=\"note\""); at != std::string::npos; at = svg.find("class=\"note\"", at + 1))
+        ++notes;
+    state.SetItemsProcessed(state.iterations() * s.events);
+    state.SetComplexityN(s.events);
+    state.counters["svg_KB"] = double(svg.size()) / 1024;
+    state.counters["elements"] = double(elements);
+    state.counters["notes"] = double(notes);
+}
+
 // {kind, events}: the realistic song at 50k, 100k and 200k events (with and
 // without the held note), the tempo changes and the system exclusive file.
 void songs(benchmark::internal::Benchmark* b, int kind)
@@ -183,13 +220,15 @@ BENCHMARK(BM_Collect)->Name("collect/tempo+sysex")->Apply(others);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/realistic")->Apply(realistic);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/held")->Apply(held);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/tempo+sysex")->Apply(others);
+BENCHMARK(BM_Picture)->Name("picture/realistic")->Apply(realistic);
 BENCHMARK_TEMPLATE(BM_Convert, false)->Name("convert/realistic/noswapfile")->ArgNames({"kind", "events"})->Args({0, 200000})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// --songs=DIR writes the songs into DIR instead, to be converted by hand
-// (under callgrind, say); every other argument goes to Google Benchmark.
+// --songs=DIR writes the songs into DIR instead (and the realistic song at
+// 400k, 800k and 1.6M events too), to be converted by hand or by
+// midicsv-compare.sh; every other argument goes to Google Benchmark.
 int main(int argc, char** argv)
 {
     const std::string songsflag = "--songs=";
@@ -197,7 +236,9 @@ int main(int argc, char** argv)
         const std::filesystem::path dir = std::string(argv[1]).substr(songsflag.size());
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        const std::pair<int, long> songs[] = {{0, 50000}, {0, 100000}, {0, 200000}, {1, 200000}, {2, 0}, {3, 0}};
+        // Up to 1.6M events: the sizes bench/midicsv-compare.sh measures.
+        const std::pair<int, long> songs[] = {{0, 50000},   {0, 100000},  {0, 200000}, {0, 400000}, {0, 800000},
+                                              {0, 1600000}, {1, 200000}, {2, 0},       {3, 0}};
         for (const auto& [kind, events] : songs) {
             const Song& s = song(kind, events);
             const std::filesystem::path to = dir / std::filesystem::path(s.path).filename();

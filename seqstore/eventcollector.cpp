@@ -21,14 +21,15 @@ void guarded(F&& f, OnFailure&& nomemory)
 
 } // namespace
 
-EventCollector::EventCollector(const char* filename, const char* filter)
-    : smfkit::MidiMergeReader(filename, nullptr, smfkit::modewindow)
+EventCollector::EventCollector(const char* filename, const char* filter, Holding holding)
+    : smfkit::MidiMergeReader(filename, nullptr, smfkit::modewindow), holding_(holding)
 {
     setfilter(filter);
 }
 
-EventCollector::EventCollector(const smfkit::FileImage& image, const char* filename, const char* filter)
-    : smfkit::MidiMergeReader(image, smfkit::modewindow, filename)
+EventCollector::EventCollector(const smfkit::FileImage& image, const char* filter, Holding holding,
+                               const char* filename)
+    : smfkit::MidiMergeReader(image, smfkit::modewindow, filename), holding_(holding)
 {
     setfilter(filter);
 }
@@ -40,6 +41,29 @@ void EventCollector::setfilter(const char* filter)
         for (const char* c = filter; *c; ++c)
             accepted_[std::uint8_t(*c)] = true;
     }
+}
+
+EventList& EventCollector::queueof(const MidiEvent& event) noexcept
+{
+    if (holding_ == Holding::all || event.channel_ >= queuecount)
+        return pending_[0];
+    return pending_[event.channel_];
+}
+
+MidiEvent* EventCollector::firstpending() const noexcept
+{
+    for (const EventList& queue : pending_)
+        if (MidiEvent* first = queue.first())
+            return first;
+    return nullptr;
+}
+
+std::ptrdiff_t EventCollector::pendingcount() const noexcept
+{
+    std::ptrdiff_t n = 0;
+    for (const EventList& queue : pending_)
+        n += queue.count();
+    return n;
 }
 
 EventCollector::~EventCollector() = default;
@@ -57,25 +81,38 @@ int EventCollector::deliver(MidiEvent* event)
 
 void EventCollector::discard(MidiEvent* event)
 {
-    // Look the record up before touching it: it may be gone already.
-    const std::ptrdiff_t index = pending_.indexof(event);
-    if (index < 0)
-        return;
-    auto* note = as<NoteEvent>(event);
-    if (note && !note->isstopped())
-        open_.erase(note); // pending notes are in the index until they stop
-    pending_.removeat(index);
+    // Look the record up before touching it: it may be gone already (and
+    // then its channel_ is not to be read). It is usually the first of its
+    // list.
+    auto take = [this, event](EventList& queue, std::ptrdiff_t index) {
+        auto* note = as<NoteEvent>(event);
+        if (note && !note->isstopped())
+            open_.erase(note); // pending notes are in the index until they stop
+        queue.removeat(index);
+    };
+    for (EventList& queue : pending_)
+        if (queue.first() == event && event)
+            return take(queue, 0);
+    for (EventList& queue : pending_) {
+        const std::ptrdiff_t index = queue.indexof(event);
+        if (index >= 0)
+            return take(queue, index);
+    }
 }
 
-void EventCollector::deliverready()
+void EventCollector::deliverready(EventList& queue)
 {
     guarded(
-        [this] {
-            while (MidiEvent* head = pending_.first()) {
+        [this, &queue] {
+            while (MidiEvent* head = queue.first()) {
                 if (!head->complete())
                     break;
                 deliver(head);
-                discard(head);
+                // Complete, so not among the open notes; normally still first.
+                if (queue.first() == head)
+                    queue.removeat(0);
+                else
+                    discard(head);
                 if (eof_)
                     break;
             }
@@ -83,10 +120,19 @@ void EventCollector::deliverready()
         [this] { nomemory(); });
 }
 
+void EventCollector::deliverready()
+{
+    for (EventList& queue : pending_) {
+        if (eof_)
+            break;
+        deliverready(queue);
+    }
+}
+
 void EventCollector::finishevents()
 {
     deliverready();
-    if (!pending_.empty())
+    if (pendingcount() > 0)
         guarded([this] { unstoppednotes(); }, [this] { nomemory(); });
     // The notes still open end where the reading ended. They are exactly
     // the notes of the index: every pending note is in it until it stops.
@@ -112,8 +158,9 @@ void EventCollector::unmatchedstop(NoteEvent*)
 void EventCollector::unstoppednotes()
 {
     int open = 0;
-    for (std::ptrdiff_t i = 0; i < pending_.count(); ++i)
-        open += !pending_.at(i)->complete();
+    for (const EventList& queue : pending_)
+        for (std::ptrdiff_t i = 0; i < queue.count(); ++i)
+            open += !queue.at(i)->complete();
     std::fprintf(stderr, "Warning: %d notes were not stopped:\n", open);
 }
 
@@ -156,7 +203,13 @@ std::unique_ptr<Record> EventCollector::make(int channel, Args&&... args)
 
 void EventCollector::keep(std::unique_ptr<MidiEvent> event)
 {
-    if (!pending_.add(std::move(event)))
+    EventList& queue = queueof(*event);
+    if (holding_ == Holding::perchannel && queue.empty() && event->complete()) {
+        // Nothing of its channel waits: handed on at once, deleted after.
+        guarded([this, &event] { deliver(event.get()); }, [this] { nomemory(); });
+        return;
+    }
+    if (!queue.add(std::move(event)))
         nomemory();
 }
 
@@ -256,13 +309,14 @@ void EventCollector::noteon(int channel, int key, int velocity)
     record->velocity_ = std::uint8_t(velocity);
     record->started_ = 1; // open until its note-off
     NoteEvent* note = record.get();
-    if (!pending_.add(std::move(record))) {
+    EventList& queue = queueof(*note);
+    if (!queue.add(std::move(record))) {
         nomemory();
         return;
     }
     guarded([this, note] { open_.add(note); },
-            [this] {
-                pending_.removeat(pending_.count() - 1); // a note no note-off could find
+            [this, &queue] {
+                queue.removeat(queue.count() - 1); // a note no note-off could find
                 nomemory();
             });
 }
@@ -290,7 +344,7 @@ void EventCollector::noteoff(int channel, int key, int velocity)
     note->stoptime_ = stop.stoptime_;
     note->stopms_ = stop.stopms_;
     note->stopped_ = 1;
-    deliverready();
+    deliverready(queueof(*note));
 }
 
 void EventCollector::endoffile()

@@ -100,17 +100,6 @@ void MidiFile::warning(const char* message)
         std::fprintf(stderr, "warning: %s\n", message);
 }
 
-std::uint32_t MidiFile::available(std::int32_t pos) const
-{
-    if (pos < 0)
-        return 0;
-    if (writing_)
-        return pos <= filelength_ ? bufsize_ : 0;
-    if (pos >= filelength_)
-        return 0;
-    return static_cast<std::uint32_t>(std::min<std::int32_t>(bufsize_, filelength_ - pos));
-}
-
 unsigned char* MidiFile::getwritebuffer(std::int32_t pos, std::uint32_t n)
 {
     if (pos < 0 || !buffer_ || n > bufsize_ || pos > filelength_)

@@ -199,7 +199,7 @@ int MidiReader::readheader()
     if (eof_)
         return 0;
     msdivisor_ = static_cast<std::int32_t>(unitsperbeat_) * 1000;
-    msperbeat_ = 500000; // 120 beats per minute until a tempo event says otherwise
+    msperbeat_ = defaultmsperbeat; // until a tempo event says otherwise
     if (format_ == 0 && ntracks_ > 1)
         warning("wrong midi type");
     header(format_, ntracks_, unitsperbeat_);

@@ -119,11 +119,24 @@ std::int64_t BarLayout::barcount(const Run& run) const
     return run.count;
 }
 
+const BarLayout::Found& BarLayout::find(std::uint32_t time) const
+{
+    const tempomap::MeasureInfo& m = last_.measure;
+    if (last_.valid && time >= m.start && time - m.start < std::uint64_t(std::max<std::int32_t>(m.length, 0)))
+        return last_;
+    last_.measure = measures_.at(time);
+    const std::int64_t number = last_.measure.number;
+    auto it = std::partition_point(runs_.begin(), runs_.end(), [number](const Run& r) { return r.first <= number; });
+    last_.run = std::size_t(it - runs_.begin()) - 1; // the first run holds measure 0
+    last_.valid = true;
+    return last_;
+}
+
 BarPlace BarLayout::at(std::uint32_t time) const
 {
-    const tempomap::MeasureInfo m = measures_.at(time);
-    auto it = std::partition_point(runs_.begin(), runs_.end(), [&m](const Run& r) { return r.first <= m.number; });
-    const Run& run = *(it - 1); // the first run holds measure 0
+    const Found& found = find(time);
+    const tempomap::MeasureInfo& m = found.measure;
+    const Run& run = runs_[found.run];
     if (unitsperbeat_ <= 0)
         return {run.firstbar, 0};
     const std::int64_t index = m.number - run.first;

@@ -2,6 +2,7 @@
 
 #include "memorywatch.h"
 #include "sngconv/emitters.h"
+#include "sngconv/loadsong.h"
 #include "sngconv/songfile.h"
 #include "sngconv/songset.h"
 

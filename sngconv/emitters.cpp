@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::int16_t volumecontroller = 7;
 constexpr std::int16_t pancontroller = 10;
-constexpr std::int16_t bankselectcontroller = 0;
-constexpr std::int16_t bankselectlsbcontroller = 32;
 
 bool atsongstart(std::int16_t measure, std::int16_t pos)
 {
@@ -107,7 +105,7 @@ int emitcontrol(SongImage& song, int channel, std::int16_t measure, std::int16_t
 {
     bool starting = false;
     if (atsongstart(measure, pos)) {
-        starting = controller == bankselectcontroller || controller == bankselectlsbcontroller
+        starting = controller == bankselectcontroller || controller == bankselectlowcontroller
                 || (controller == pancontroller && song.firstpan_[channel])
                 || (controller == volumecontroller && song.firstvolume_[channel]);
     }

@@ -1,5 +1,5 @@
-// The event conversion: each complete MIDI event of the pass's channel
-// becomes i3 events in the channel's track or a song setting.
+// The event conversion: each complete MIDI event becomes i3 events in the
+// track of its channel or a song setting.
 #include <cstdint>
 
 #include "sngconv/channelcollector.h"
@@ -14,8 +14,6 @@ using namespace seqstore;
 
 constexpr int tracknametext = 3;   // meta event type of a track name
 constexpr int firsttrackchunk = 1; // the song name comes from here only
-constexpr std::uint8_t bankselectmsb = 0;
-constexpr std::uint8_t bankselectlow = 32;
 constexpr std::int16_t bendcentre = 8192;
 
 // Where an event falls, as the emitters take it.
@@ -32,52 +30,20 @@ Place placed(const BarPlace& at)
 
 } // namespace
 
-void SongEnd::take(const MidiEvent& event)
-{
-    std::uint32_t time = event.time_;
-    switch (event.type()) {
-    case NoteEvent::code: {
-        const auto& note = static_cast<const NoteEvent&>(event);
-        if (note.isstopped())
-            time = note.stoptime_;
-        break;
-    }
-    case TempoEvent::code:
-    case PitchEvent::code:
-    case ProgramEvent::code:
-    case ControlEvent::code:
-    case AftertouchEvent::code:
-    case PolyaftertouchEvent::code:
-        break;
-    default:
-        return;
-    }
-    if (!found || time > this->time)
-        this->time = time;
-    found = true;
-}
-
 int ChannelCollector::takeevent(MidiEvent* event)
 {
     if (!event || event->channel_ > 16)
         return 0;
-    if (songend_) {
-        songend_->take(*event);
-        return 1;
-    }
-    // Events without a channel belong to the song-wide pass. Every pass
-    // marks the channels it is offered, before it drops those of others.
-    int channel = songwidepass;
+    // Events without a channel belong to the song-wide track.
+    int channel = songwidetrack;
     if (event->channel_ != 0) {
         channel = event->channel_ - 1;
         seenchannels_[channel] = 1;
     }
-    if (channel != passchannel_)
-        return 0;
-    // Without a tempo map (memory ran out) or units per beat (refused before
-    // any pass) there is nothing to place the event with.
-    const BarLayout* layout = bars();
-    if (!tempomap_ || !layout || unitsperbeat_ <= 0)
+    // Without bars (memory ran out) or units per beat (refused before the
+    // reading) there is nothing to place the event with.
+    const BarLayout* layout = song_->bars_ ? &*song_->bars_ : nullptr;
+    if (!layout || unitsperbeat_ <= 0)
         return 0;
 
     if (auto* note = as<NoteEvent>(event)) {
@@ -116,11 +82,11 @@ int ChannelCollector::takeevent(MidiEvent* event)
                            databyte(program->program_));
     if (auto* control = as<ControlEvent>(event)) {
         // Bank select is remembered for the program changes, never emitted.
-        if (control->controller_ == bankselectmsb) {
+        if (control->controller_ == bankselectcontroller) {
             bankmsb_[channel] = control->value_;
             return 1;
         }
-        if (control->controller_ == bankselectlow) {
+        if (control->controller_ == bankselectlowcontroller) {
             banklsb_[channel] = control->value_;
             return 1;
         }
@@ -137,7 +103,7 @@ int ChannelCollector::takeevent(MidiEvent* event)
 // without a stop is one event that goes on in its first bar.
 void ChannelCollector::convertnote(int channel, const NoteEvent& note)
 {
-    const BarLayout& layout = *bars();
+    const BarLayout& layout = *song_->bars_;
     BarPlace first{0, 0};
     const bool started = note.isstarted();
     if (started)

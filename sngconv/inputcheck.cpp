@@ -9,24 +9,11 @@
 
 #include "platform/fileio.h"
 #include "smfkit/midireader.h"
+#include "sngconv/reporting.h"
 
 namespace sngconv {
 
 namespace {
-
-// Reads the header only, reporting to the conversion's messages.
-class HeaderCheck : public smfkit::MidiReader {
-public:
-    HeaderCheck(const smfkit::FileImage& image, const char* filename, Messages& messages)
-        : smfkit::MidiReader(image, smfkit::modewindow, filename), messages_(messages)
-    {
-    }
-    void error(const char* message) override { messages_.error(message); }
-    void warning(const char* message) override { messages_.warning(message); }
-
-private:
-    Messages& messages_;
-};
 
 // Systems differ on opening a folder for reading (some do, Windows says
 // "permission denied"): a folder is named as one everywhere.
@@ -47,7 +34,7 @@ bool cannotopen(const char* midfile, int error, Messages& messages)
 
 } // namespace
 
-bool canconvert(const char* midfile, Messages& messages, smfkit::FileImage& snapshot)
+bool canconvert(const char* midfile, smfkit::FileImage& image, Messages& messages)
 {
     if (isfolder(midfile))
         return cannotopen(midfile, EISDIR, messages);
@@ -59,8 +46,8 @@ bool canconvert(const char* midfile, Messages& messages, smfkit::FileImage& snap
     errno = 0;
     if (std::fgetc(file.get()) == EOF && std::ferror(file.get()))
         return cannotopen(midfile, errno ? errno : EIO, messages);
-
-    switch (snapshot.load(file.get())) {
+    errno = 0;
+    switch (image.load(file.get())) {
     case smfkit::FileImage::Load::ok:
         break;
     case smfkit::FileImage::Load::nomemory:
@@ -70,7 +57,7 @@ bool canconvert(const char* midfile, Messages& messages, smfkit::FileImage& snap
         return cannotopen(midfile, errno ? errno : EIO, messages);
     }
 
-    HeaderCheck header(snapshot, midfile, messages);
+    Reporting<smfkit::MidiReader> header(messages, image, smfkit::modewindow, midfile);
     if (!header.readheader())
         return false;
     if (header.getunitsperbeat() <= 0) {

@@ -1,4 +1,4 @@
-// The checks a MIDI file passes before any loading pass reads it.
+// The checks a MIDI file passes before it is read for its song.
 #pragma once
 
 #include "smfkit/fileimage.h"
@@ -6,18 +6,16 @@
 
 namespace sngconv {
 
-// Reads the MIDI file into `snapshot`, once, as it is when it is opened:
-// every pass of the conversion reads these bytes, so that a file that is
-// replaced, cut or removed meanwhile cannot change or cut the song.
-//
-// True when the conversion can start: the file opens and reads, the reader
-// accepts its header (read as the passes read it, through the 1024-byte
-// window), and its division counts units per beat. Otherwise the reason has
-// been reported as an error:
+// True when the conversion can start: the file opens and reads (its bytes
+// are then in `image`, the one copy every later reading looks at), the
+// reader accepts its header (read through a view of 1024 bytes, as the
+// song's reading reads it), and its division counts units per beat.
+// Otherwise the reason has been reported as an error:
 //   "cannot open FILE: REASON"   (REASON the system's text)
+//   "out of memory"              (no room for the file's bytes)
 //   the reader's own header error, such as "missing midi header MThd"
 //   "unsupported midi time division (SMPTE or zero)"
 // A header that announces no tracks passes: the song is then empty.
-bool canconvert(const char* midfile, Messages& messages, smfkit::FileImage& snapshot);
+bool canconvert(const char* midfile, smfkit::FileImage& image, Messages& messages);
 
 } // namespace sngconv

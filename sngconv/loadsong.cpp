@@ -1,23 +1,76 @@
-#include "sngconv/convert.h"
+#include "sngconv/loadsong.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <utility>
 
 #include "inputcheck.h"
 #include "sngconv/channelcollector.h"
+#include "sngconv/reporting.h"
+#include "sngconv/songend.h"
+#include "tempomap/tempomap.h"
 
 namespace sngconv {
 
-// The song-wide pass first: it names the song, sets its tempo and finds the
-// channels in use; then one pass for each of them, in channel order, all
-// over the one reading of the file that the checks made. A file
-// that cannot be converted at all is refused before any pass, and then no
-// song file is written; so it is when memory runs out, which ends the passes.
+namespace {
+
+void loadline(Messages& messages, int channel)
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "load midi channel %d  \r", channel);
+    messages.progress(line);
+}
+
+} // namespace
+
+void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfile, Messages& messages)
+{
+    // What the map has to say comes after what the layout says.
+    HeldMessages mapmessages;
+    Reporting<tempomap::TempoMap, HeldMessages> map(mapmessages, image, midfile);
+    map.read();
+    const int unitsperbeat = map.getunitsperbeat();
+    if (unitsperbeat > 0) {
+        try {
+            // The song's end decides only whether short measures are grouped
+            // and whether rounded measures lie in the song: the file is read
+            // for it only when the measures have any of either.
+            BarLayout plain(map.measures(), unitsperbeat, false);
+            if (!plain.roundedby(UINT32_MAX) && !BarLayout(map.measures(), unitsperbeat, true).grouped()) {
+                song.bars_ = std::move(plain);
+            } else {
+                const SongEnd end = findsongend(image);
+                song.bars_ = BarLayout::forsong(map.measures(), unitsperbeat, end.found ? &end.time : nullptr);
+                if (end.found && song.bars_->roundedby(end.time))
+                    messages.warning("measures that are not a whole number of sixteenth notes long are rounded to one");
+            }
+        } catch (const std::bad_alloc&) {
+            messages.outofmemory();
+        }
+    }
+    mapmessages.sayto(messages);
+}
+
 bool loadsong(SongImage& song, const char* midfile, Messages& messages)
 {
-    smfkit::FileImage snapshot; // the file as it was opened, for every pass
-    if (!canconvert(midfile, messages, snapshot) || messages.nomemory())
+    smfkit::FileImage image;
+    if (!canconvert(midfile, image, messages) || messages.nomemory())
         return false;
-    loadchannel(song, midfile, songwidepass, messages, &snapshot);
-    for (int channel = 0; channel < channelcount && !messages.nomemory(); ++channel)
-        loadchannel(song, midfile, channel, messages, &snapshot);
+    loadline(messages, songwidetrack);
+    planbars(song, image, midfile, messages);
+
+    if (messages.nomemory())
+        return false;
+    ChannelCollector collector(image, midfile, song, messages);
+    if (!collector.read() && !collector.salvaged())
+        return !messages.nomemory(); // nothing was read
+    for (int c = 0; c < channelcount; ++c) {
+        song.channelused_[c] = static_cast<std::uint8_t>(collector.channelseen(c));
+        if (song.channelused_[c])
+            loadline(messages, c);
+    }
+    song.swapout();
     return !messages.nomemory();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sngconv/conversion.h"
 #include "sngconv/timesig.h"
 
 namespace sngconv {
@@ -101,8 +102,8 @@ void SongImage::fillrecord(SongRecord& record)
 
     for (int c = 0; c < channelcount; ++c) {
         // Channel 10 is the drum channel and always plays the drum kit.
-        if (c == 9)
-            programs_[c] = 128;
+        if (c == drumchannel)
+            programs_[c] = drumkit;
         else if (programs_[c] == -1)
             programs_[c] = 0;
         if (volumes_[c] == -1)

@@ -7,6 +7,7 @@
 #include "memorywatch.h"
 #include "sngconv/continuation.h"
 #include "sngconv/convert.h"
+#include "sngconv/loadsong.h"
 #include "sngconv/emitters.h"
 #include "sngconv/songfile.h"
 

@@ -174,7 +174,7 @@ std::uint64_t TempoMap::nextmeasure(std::uint32_t time) const
 
 std::uint32_t TempoMap::tempoat(std::uint32_t time) const
 {
-    std::uint32_t msperbeat = 500000;
+    std::uint32_t msperbeat = smfkit::defaultmsperbeat;
     for (const TempoChange& c : tempos_)
         if (c.time_ <= time)
             msperbeat = c.msperbeat_;
@@ -219,7 +219,7 @@ std::uint32_t TempoMap::unitstoms(std::uint32_t units) const
     if (unitsperbeat_ <= 0)
         return 0;
     std::uint64_t exact = 0;
-    std::uint32_t pos = 0, msperbeat = 500000;
+    std::uint32_t pos = 0, msperbeat = smfkit::defaultmsperbeat;
     for (const TempoChange& c : tempos_) {
         const std::uint32_t at = std::max(pos, c.time_);
         if (at >= units)
@@ -240,7 +240,7 @@ std::uint32_t TempoMap::mstounits(std::uint32_t ms) const
     // The last unit whose exact time lies below ms + 1 milliseconds.
     const std::uint64_t limit = (std::uint64_t(ms) + 1) * std::uint64_t(unitsperbeat_) * 1000 - 1;
     std::uint64_t exact = 0;
-    std::uint32_t pos = 0, msperbeat = 500000;
+    std::uint32_t pos = 0, msperbeat = smfkit::defaultmsperbeat;
     auto within = [&](std::uint64_t end) -> std::uint64_t {
         return msperbeat == 0 ? end : std::min<std::uint64_t>(end, pos + (limit - exact) / msperbeat);
     };

@@ -71,7 +71,7 @@ public:
     }
     void unstoppednotes() override
     {
-        while (seqstore::MidiEvent* e = pending().first()) {
+        while (seqstore::MidiEvent* e = firstpending()) {
             deliver(e);
             discard(e);
         }

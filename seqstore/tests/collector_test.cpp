@@ -1,6 +1,8 @@
 // The collector: which records it makes, and when and in what order it hands
 // them on. Files are assembled with the SMF builder and read for real.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,7 +148,7 @@ TEST(Collector, DefaultWarnings)
               "Warning: stopped note that was not started\n"
               "Warning: 1 notes were not stopped:\n");
     EXPECT_EQ(plain.delivered(), 3u); // header and the two notes
-    EXPECT_TRUE(plain.pending().empty());
+    EXPECT_TRUE((plain.pendingcount() == 0));
 }
 
 TEST(Collector, KeepsEveryEventBehindANoteOpenToTheEnd)
@@ -166,6 +168,93 @@ TEST(Collector, KeepsEveryEventBehindANoteOpenToTheEnd)
     EXPECT_EQ(log[log.size() - 2], "N c2 k63 v100 t1 19999-20000 @20000");
 }
 
+// Each channel waits only for its own open notes; within a channel, and
+// among the events without one, the order is that of reading.
+TEST(Collector, PerChannelHoldingWaitsForTheChannelsOwnNotes)
+{
+    const Track held = Track().noteon(0, 0, 30, 1).program(5, 0, 9).noteon(0, 1, 60, 100).control(0, 1, 7, 90)
+                           .tempo(10, 400000).noteoff(5, 1, 60).program(0, 1, 4).noteoff(80, 0, 30).end();
+    struct PerChannelCase {
+        const char* what;
+        Bytes midi;
+        Log expected;
+    } cases[] = {
+        {"a note held on channel 1 holds back channel 1 only; the tempo and the header go at once",
+         song(held),
+         {"begin", "H 96/0/1 @0", "T 400000 t1 15 @15", "N c2 k60 v100 t1 5-20 @20", "C c2 7=90 t1 5 @20",
+          "P c2 4 t1 20 @20", "N c1 k30 v1 t1 0-100 @100", "P c1 9 t1 5 @100", "end"}},
+        {"notes that never overlap go at their note-offs, other events at once",
+         song(Track().program(0, 2, 7).noteon(10, 2, 60, 100).noteoff(10, 2, 60).control(0, 2, 10, 3).end()),
+         {"begin", "H 96/0/1 @0", "P c3 7 t1 0 @0", "N c3 k60 v100 t1 10-20 @20", "C c3 10=3 t1 20 @20", "end"}},
+        {"a note never stopped holds its channel to the end, not the others",
+         song(Track().noteon(0, 0, 60, 1).program(10, 0, 3).program(0, 4, 8).end(5)),
+         {"begin", "H 96/0/1 @0", "P c5 8 t1 10 @10", "unstopped", "N c1 k60 v1 t1 0-15 @15", "P c1 3 t1 10 @15",
+          "end"}},
+        {"a note-off that stops nothing is the receiver's, on any channel",
+         song(Track().noteon(0, 0, 60, 1).noteoff(10, 3, 61).noteoff(0, 0, 60).end()),
+         {"begin", "H 96/0/1 @0", "unmatched k61 10", "N c1 k60 v1 t1 0-10 @10", "end"}},
+    };
+    for (const PerChannelCase& c : cases)
+        EXPECT_EQ(collect(c.midi, nullptr, Holding::perchannel), c.expected) << c.what;
+}
+
+namespace {
+
+// The records of a log, channel by channel ("c1".."c16", "-" for none), each
+// without the time it was handed on at; the receiver's other calls left out.
+std::vector<std::pair<std::string, std::string>> bychannel(const Log& log)
+{
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const std::string& line : log) {
+        if (line.size() < 2 || line[1] != ' ' || line == "read failed")
+            continue; // begin, end, unmatched, unstopped
+        const std::string record = line.substr(0, line.rfind(" @"));
+        const std::size_t c = record.find(" c");
+        const std::string channel = c == std::string::npos ? "-" : record.substr(c + 1, record.find(' ', c + 1) - c - 1);
+        records.emplace_back(channel, record);
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return records;
+}
+
+} // namespace
+
+// What a receiver that handles each channel on its own sees does not change
+// with the holding: the same records, in the same order within each channel
+// and among the events without one; only when they come differs. (A reading
+// that fails hands on more with per-channel holding before the failure: the
+// converter hands on everything pending then, and the corpus comparison
+// holds damaged files too.)
+TEST(Collector, PerChannelHoldingKeepsEachChannelsRecordsAndOrder)
+{
+    const struct {
+        const char* what;
+        Bytes midi;
+    } cases[] = {
+        {"a note held through the song on channel 1 while others play",
+         song(Track().noteon(0, 0, 30, 1).program(5, 1, 9).noteon(0, 1, 60, 100).control(0, 2, 7, 90).tempo(10, 400000)
+                  .noteoff(5, 1, 60).pitchbend(0, 2, 100).noteon(0, 3, 40, 5).noteoff(7, 3, 40).program(0, 0, 4)
+                  .noteoff(80, 0, 30).end())},
+        {"two tracks whose notes overlap across channels, same keys on different channels",
+         song(Track().noteon(0, 0, 60, 1).noteon(3, 1, 60, 2).noteoff(10, 0, 60).aftertouch(0, 1, 9).noteoff(1, 1, 60)
+                  .end(),
+              Track().tempo(0, 500000).noteon(2, 0, 60, 3).polyaftertouch(4, 0, 60, 7).noteoff(20, 0, 60).end())},
+        {"notes never stopped on two channels, events after them on a third",
+         song(Track().noteon(0, 0, 60, 1).noteon(0, 5, 61, 1).program(10, 0, 3).program(0, 4, 8).control(3, 5, 1, 2)
+                  .end(5))},
+    };
+    for (const auto& c : cases) {
+        const Log all = collect(c.midi);
+        const Log perchannel = collect(c.midi, nullptr, Holding::perchannel);
+        EXPECT_EQ(bychannel(perchannel), bychannel(all)) << c.what;
+        EXPECT_FALSE(bychannel(all).empty()) << c.what;
+        // Begun, ended and failed alike.
+        EXPECT_EQ(perchannel.front(), all.front()) << c.what;
+        EXPECT_EQ(perchannel.back(), all.back()) << c.what;
+    }
+}
+
 namespace {
 
 // Hands on and discards everything at unstoppednotes(), open notes too, as a
@@ -176,7 +265,7 @@ public:
     void unstoppednotes() override
     {
         log.push_back("unstopped");
-        while (MidiEvent* e = pending().first()) {
+        while (MidiEvent* e = firstpending()) {
             deliver(e);
             discard(e);
         }

@@ -52,7 +52,10 @@ inline std::string describe(const MidiEvent& e)
 // reader's time at the moment of handing on ("@96").
 class Recorder : public EventCollector {
 public:
-    explicit Recorder(const char* filename, const char* filter = nullptr) : EventCollector(filename, filter) {}
+    explicit Recorder(const char* filename, const char* filter = nullptr, Holding holding = Holding::all)
+        : EventCollector(filename, filter, holding)
+    {
+    }
 
     void beginevents() override { log.push_back("begin"); }
     int takeevent(MidiEvent* e) override
@@ -76,11 +79,12 @@ public:
 };
 
 // Writes the file and collects it with a Recorder; the log, or "read failed" at its end.
-inline std::vector<std::string> collect(const testsupport::Bytes& midi, const char* filter = nullptr)
+inline std::vector<std::string> collect(const testsupport::Bytes& midi, const char* filter = nullptr,
+                                        Holding holding = Holding::all)
 {
     testsupport::TempDir dir;
     const std::string name = dir.write("song.mid", midi);
-    Recorder r(name.c_str(), filter);
+    Recorder r(name.c_str(), filter, holding);
     if (!r.read())
         r.log.push_back("read failed");
     return r.log;

@@ -192,9 +192,10 @@ TEST(Bars, TheRoundingWarningComesFirstAndOnlyForTheSong)
         Converted out = convert(format1(96, c.conductor, {c.music}));
         EXPECT_EQ(diagnostics(out.messages), c.diagnostics) << c.what;
         EXPECT_EQ(out.status, 0) << c.what;
-        if (!c.diagnostics.empty())
+        if (!c.diagnostics.empty()) {
             EXPECT_EQ(out.messages.rfind("load midi channel 16  \r" + c.diagnostics.substr(0, rounding.size()), 0), 0u)
                 << c.what << ": right after the song-wide pass's progress line";
+        }
     }
 }
 

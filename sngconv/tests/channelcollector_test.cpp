@@ -1,11 +1,13 @@
-// One loading pass on its own: the channels it marks, its tempo map, what it
-// keeps after a failure.
+// The reading that converts, on its own: the channels it marks, the tracks
+// it fills and stamps, what it keeps after a failure; and loadsong's lines.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "conversionhelpers.h"
+#include "platform/fileio.h"
 #include "sngconv/channelcollector.h"
+#include "sngconv/loadsong.h"
 
 namespace {
 
@@ -23,50 +25,61 @@ Bytes threechannels()
     return format1(96, conductor, {music});
 }
 
-TEST(ChannelCollector, EveryPassMarksTheChannelsItIsOffered)
-{
-    TempDir dir;
-    std::string midi = dir.write("in.mid", threechannels());
-    for (int pass : {16, 2, 7}) {
-        SongImage song;
-        sngtest::CapturedMessages captured;
-        ChannelCollector collector(midi.c_str(), song, pass, captured.messages);
-        ASSERT_NE(collector.tempomap(), nullptr);
-        EXPECT_EQ(collector.read(), 1);
-        for (int c = 0; c < 16; ++c)
-            EXPECT_EQ(collector.channelseen(c), c == 2 || c == 5 || c == 15 ? 1 : 0) << "pass " << pass << ", channel " << c;
-        EXPECT_EQ(collector.channelseen(16), 0);
-        EXPECT_EQ(collector.channelseen(-1), 0);
-        // Only the pass's own channel is converted.
-        for (int t = 0; t < 16; ++t)
-            EXPECT_EQ(song.tracks_[t].measurecount(), t == pass && pass == 2 ? 1 : 0) << "pass " << pass << ", track " << t;
-        EXPECT_EQ(captured.text(), "");
+// A MIDI file written out and read into memory as loadsong reads it, a
+// song and the messages, with the bars laid out (or not) as loadsong does.
+struct Reading {
+    explicit Reading(const Bytes& bytes, bool planned = true) : midi(dir.write("in.mid", bytes))
+    {
+        platform::FilePtr file = platform::openfile(midi.c_str(), "rb");
+        EXPECT_TRUE(file);
+        if (file) {
+            EXPECT_EQ(image.load(file.get()), smfkit::FileImage::Load::ok);
+        }
+        if (planned)
+            sngconv::planbars(song, image, midi.c_str(), captured.messages);
     }
-}
 
-TEST(ChannelCollector, StampsItsOwnTrackOnly)
-{
     TempDir dir;
-    std::string midi = dir.write("in.mid", threechannels());
+    std::string midi;
+    smfkit::FileImage image;
     SongImage song;
     sngtest::CapturedMessages captured;
-    song.tracks_[15].ensuremeasures(2); // measures another pass would stamp
-    ChannelCollector collector(midi.c_str(), song, 2, captured.messages);
+};
+
+TEST(ChannelCollector, OneReadingConvertsEveryChannelOnItsTrackAndMarksIt)
+{
+    Reading r(threechannels());
+    ChannelCollector collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
+    EXPECT_EQ(collector.read(), 1);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(collector.channelseen(c), c == 2 || c == 5 || c == 15 ? 1 : 0) << "channel " << c;
+    EXPECT_EQ(collector.channelseen(16), 0);
+    EXPECT_EQ(collector.channelseen(-1), 0);
+    for (int t = 0; t < 17; ++t)
+        EXPECT_EQ(r.song.tracks_[t].measurecount(), t == 2 || t == 5 || t == 15 ? 1 : 0) << "track " << t;
+    EXPECT_EQ(r.captured.text(), "");
+}
+
+TEST(ChannelCollector, StampsEveryBarOfEveryTrack)
+{
+    Reading r(threechannels());
+    r.song.tracks_[7].ensuremeasures(2); // measures of a track the file does not fill
+    ChannelCollector collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
     collector.read();
-    ASSERT_EQ(song.tracks_[2].measurecount(), 1);
-    EXPECT_EQ(song.tracks_[2].measure(0)->timesig(), 18) << "3/4";
-    EXPECT_EQ(song.tracks_[15].measure(0)->timesig(), 19) << "4/4 as created";
+    ASSERT_EQ(r.song.tracks_[2].measurecount(), 1);
+    EXPECT_EQ(r.song.tracks_[2].measure(0)->timesig(), 18) << "3/4";
+    EXPECT_EQ(r.song.tracks_[15].measure(0)->timesig(), 18) << "3/4";
+    EXPECT_EQ(r.song.tracks_[7].measure(1)->timesig(), 18) << "3/4";
 }
 
-TEST(ChannelCollector, FileThatDoesNotOpen)
+TEST(ChannelCollector, WithoutBarsNothingIsPlaced)
 {
-    TempDir dir;
-    SongImage song;
-    sngtest::CapturedMessages captured;
-    ChannelCollector collector(dir.file("missing.mid").c_str(), song, 16, captured.messages);
-    EXPECT_EQ(collector.tempomap(), nullptr);
-    EXPECT_EQ(collector.read(), 0);
-    EXPECT_FALSE(collector.salvaged());
+    Reading r(threechannels(), false);
+    ChannelCollector collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
+    EXPECT_EQ(collector.read(), 1);
+    EXPECT_EQ(collector.channelseen(2), 1);
+    for (int t = 0; t < 17; ++t)
+        EXPECT_EQ(r.song.tracks_[t].measurecount(), 0) << "track " << t;
 }
 
 // Runs out of memory while the second event is converted.
@@ -85,36 +98,56 @@ private:
     int events_ = 0;
 };
 
-TEST(ChannelCollector, OutOfMemoryStopsThePassWithoutSalvage)
+TEST(ChannelCollector, OutOfMemoryStopsTheReadingWithoutSalvage)
 {
-    TempDir dir;
     Track conductor;
     conductor.end();
     Track music;
     for (int i = 0; i < 4; ++i)
         music.noteon(0, 0, 60 + i, 100).noteoff(96, 0, 60 + i);
-    std::string midi = dir.write("in.mid", format1(96, conductor, {music.end()}));
-    SongImage song;
-    sngtest::CapturedMessages captured;
-    Starving collector(midi.c_str(), song, 0, captured.messages);
+    Reading r(format1(96, conductor, {music.end()}));
+    Starving collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
     EXPECT_EQ(collector.read(), 0);
     EXPECT_FALSE(collector.salvaged());
-    EXPECT_EQ(captured.text(), "error: out of memory\n");
-    EXPECT_TRUE(captured.messages.haderror());
+    EXPECT_EQ(r.captured.text(), "error: out of memory\n");
+    EXPECT_TRUE(r.captured.messages.haderror());
 }
 
-TEST(ChannelCollector, SkippedPassSaysNothing)
+// The lines of a conversion that read the file for the song-wide events and
+// then once for each channel in use.
+TEST(LoadSong, ProgressLinesNameTheSongWideEventsThenEachChannelInUse)
 {
     TempDir dir;
-    std::string midi = dir.write("in.mid", threechannels());
+    const Bytes whole = threechannels();
+    struct Case {
+        const char* what;
+        Bytes midi;
+        const char* lines;
+    } cases[] = {
+        {"channels 3, 6 and 16", threechannels(),
+         "load midi channel 16  \rload midi channel 2  \rload midi channel 5  \rload midi channel 15  \r"},
+        {"no channel events", format1(96, Track().tempo(0, 400000).end(), {}), "load midi channel 16  \r"},
+        {"cut inside a note: its channel is still in use, after the error",
+         Bytes(whole.begin(), whole.end() - 12),
+         "load midi channel 16  \rerror: unexpected end of file\nload midi channel 2  \rload midi channel 5  \r"},
+    };
+    for (const Case& c : cases) {
+        std::string midi = dir.write("in.mid", c.midi);
+        SongImage song;
+        sngtest::CapturedMessages captured;
+        EXPECT_TRUE(sngconv::loadsong(song, midi.c_str(), captured.messages)) << c.what;
+        EXPECT_EQ(captured.text(), c.lines) << c.what;
+    }
+}
+
+TEST(LoadSong, AFileThatCannotBeOpenedIsRefusedBeforeAnyLine)
+{
+    TempDir dir;
+    const std::string missing = dir.file("missing.mid");
     SongImage song;
     sngtest::CapturedMessages captured;
-    EXPECT_EQ(sngconv::loadchannel(song, midi.c_str(), 3, captured.messages), 1);
-    EXPECT_EQ(captured.text(), "");
-    EXPECT_EQ(sngconv::loadchannel(song, midi.c_str(), 16, captured.messages), 1);
-    EXPECT_EQ(captured.text(), "load midi channel 16  \r");
-    EXPECT_EQ(song.channelused_[2], 1);
-    EXPECT_EQ(song.channelused_[3], 0);
+    EXPECT_FALSE(sngconv::loadsong(song, missing.c_str(), captured.messages));
+    EXPECT_EQ(captured.text(), "error: cannot open " + missing + ": No such file or directory\n");
 }
 
 } // namespace

@@ -12,23 +12,35 @@
 # no result within the time limit, a song file that sngdump rejects, a
 # status 0 after an error, or a temporary file left beside the target.
 #
-# usage: corpusrun.sh TUNEPACK SNGDUMP CORPUSDIR [SECONDS PER FILE]
+# With RESULTS, a file of recorded conversions, each conversion must also
+# give exactly what is recorded for its file: the exit status, the song
+# file's bytes and every byte of standard error (progress lines included),
+# compared by their SHA-256. A conversion that changes on purpose is recorded
+# anew with TUNEPACK_RECORD=1 in the environment, which writes RESULTS from
+# this run instead of comparing. Files without a record are counted, not
+# failed.
+#
+# usage: corpusrun.sh TUNEPACK SNGDUMP CORPUSDIR [SECONDS PER FILE [RESULTS]]
 # Exits 77 (skipped) when CORPUSDIR does not exist.
 set -u
 
 if [ $# -lt 3 ]; then
-    echo "usage: corpusrun.sh TUNEPACK SNGDUMP CORPUSDIR [SECONDS PER FILE]" >&2
+    echo "usage: corpusrun.sh TUNEPACK SNGDUMP CORPUSDIR [SECONDS PER FILE [RESULTS]]" >&2
     exit 2
 fi
-tunepack=$1
+absolute() { (cd "$(dirname "$1")" && printf '%s/%s' "$(pwd)" "$(basename "$1")"); }
+tunepack=$(absolute "$1")
 sngdump=$2
 corpus=$3
 limit=${4:-60}
+results=${5:-}
+export LC_ALL=C # one order of the file names for sort and join
 
 if [ ! -d "$corpus" ]; then
     echo "corpus: no folder $corpus, skipped"
     exit 77
 fi
+corpus=$(cd "$corpus" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,14 +53,21 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=99"
 # (cannot open, header, division) and the output's (too large, cannot write).
 refusal='^error: (cannot open .*|missing midi header MThd|illegal midi header|invalid midi version|unexpected end of file|unsupported midi time division \(SMPTE or zero\)|song too large for the song file .*|cannot write .*)$'
 
-# One line per file: VERDICT <tab> DETAIL <tab> FILE
+# A short digest of a file's bytes.
+digest() { sha256sum <"$1" | cut -c1-16; }
+
+# One line per file: VERDICT <tab> DETAIL <tab> FILE <tab> STATUS SONG MESSAGES
+# (the last three as the results file records them: the exit status and the
+# digests of the song file, "-" when none was written, and of standard error).
+# The file is named relative to the corpus, from inside it, so that messages
+# naming it do not depend on where the corpus lies.
 checkone() {
-    local f=$1 dir out rc errors verdict detail
+    local f=$1 dir out rc errors verdict detail song
     dir=$(mktemp -d "$work/f.XXXXXX")
     out=$dir/out.sng
     printf 'a song the user keeps\n' >"$dir/before"
     cp "$dir/before" "$out"
-    timeout "$limit" "$tunepack" "$f" "$out" >/dev/null 2>"$dir/err" </dev/null
+    (cd "$corpus" && timeout "$limit" "$tunepack" "$f" "$out" >/dev/null 2>"$dir/err" </dev/null)
     rc=$?
     errors=$(tr '\r' '\n' <"$dir/err" | grep '^error: ' | sort -u)
     verdict=failed
@@ -86,14 +105,18 @@ checkone() {
         detail=$(printf '%s' "$errors" | head -1)
         detail=${detail#error: }
     fi
-    printf '%s\t%s\t%s\n' "$verdict" "$detail" "$f"
+    song=-
+    cmp -s "$dir/before" "$out" || song=$(digest "$out")
+    # A message naming the song file names its folder as DIR.
+    sed "s|$dir|DIR|g" "$dir/err" >"$dir/messages"
+    printf '%s\t%s\t%s\t%s %s %s\n' "$verdict" "$detail" "$f" "$rc" "$song" "$(digest "$dir/messages")"
     rm -rf "$dir"
 }
-export -f checkone
-export tunepack sngdump limit work refusal
+export -f checkone digest
+export tunepack sngdump limit work refusal corpus
 
 jobs=$(nproc 2>/dev/null || echo 2)
-find "$corpus" -type f -print0 | sort -z | xargs -0 -n 1 -P "$jobs" bash -c 'checkone "$1"' _ >"$work/results"
+(cd "$corpus" && find . -type f -print0) | sort -z | xargs -0 -n 1 -P "$jobs" bash -c 'checkone "$1"' _ >"$work/results"
 
 total=$(wc -l <"$work/results")
 count() { awk -F'\t' -v v="$1" '$1 == v' "$work/results" | wc -l; }
@@ -114,6 +137,32 @@ if [ "$failed" -ne 0 ]; then
     echo "  FAILED: $failed"
     awk -F'\t' '$1 == "failed" { print "    " $3 ": " $2 }' "$work/results"
 fi
+
+# The recorded conversions: "STATUS SONG MESSAGES FILE" per line.
+if [ -n "$results" ]; then
+    awk -F'\t' '{ print $4 " " $3 }' "$work/results" | sort -k4 >"$work/now"
+    if [ "${TUNEPACK_RECORD:-}" = 1 ]; then
+        cp "$work/now" "$results"
+        echo "  recorded: $(wc -l <"$results") conversions in $results"
+    elif [ ! -f "$results" ]; then
+        echo "  no recorded conversions in $results"
+    else
+        sort -k4 "$results" >"$work/then"
+        join -1 4 -2 4 -o 0,1.1,1.2,1.3,2.1,2.2,2.3 "$work/then" "$work/now" |
+            awk '$2 != $5 || $3 != $6 || $4 != $7' >"$work/changed"
+        changed=$(wc -l <"$work/changed")
+        unrecorded=$(join -v 2 -1 4 -2 4 "$work/then" "$work/now" | wc -l)
+        echo "  the same as recorded (status, song file and messages): $(( $(wc -l <"$work/now") - changed - unrecorded ))," \
+             "not recorded: $unrecorded"
+        if [ "$changed" -ne 0 ]; then
+            echo "  CHANGED: $changed (record anew with TUNEPACK_RECORD=1 when that is meant)"
+            awk '{ what = $2 != $5 ? "status " $2 " -> " $5 : $3 != $6 ? "song file" : "messages"
+                   print "    " $1 ": " what }' "$work/changed" | head -50
+            failed=$((failed + changed))
+        fi
+    fi
+fi
+
 passed=$((total - failed))
 echo "corpus: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

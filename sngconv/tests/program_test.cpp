@@ -85,4 +85,61 @@ TEST(Program, HeaderWarningOnceForAllPasses)
                          writelines(16));
 }
 
+TEST(Program, ALongSongContinuedInTheTwoFileForm)
+{
+    // 300 measures of 4/4 with a C4 in each, and a C5 from the middle of
+    // measure 255 into measure 256.
+    TempDir dir;
+    Track music;
+    music.trackname(0, "Long Tune");
+    std::uint32_t now = 0;
+    auto at = [&](std::uint32_t time) {
+        const std::uint32_t delta = time - now;
+        now = time;
+        return delta;
+    };
+    for (std::uint32_t m = 0; m < 300; ++m) {
+        music.noteon(at(m * 384), 0, 60, 100);
+        if (m == 256)
+            music.noteoff(at(m * 384 + 96), 0, 72);
+        music.noteoff(at(m * 384 + 96), 0, 60);
+        if (m == 255)
+            music.noteon(at(m * 384 + 192), 0, 72, 100);
+    }
+    const std::string in = dir.write("in.mid", Smf(0, 96).track(music.end()).bytes());
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string diagnostics;
+        int songs; // songs with tracks
+    } cases[] = {
+        {"without --continue", {}, "warning: song is longer than 256 measures; later measures are not stored\n", 1},
+        {"with --continue",
+         {"--continue"},
+         "song 0: " + in + "\nwarning: song is longer than 256 measures; it continues in song 1\nsong 1: " + in +
+             " (continued)\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {in, dir.file("out.sng")});
+        Outcome r = testsupport::run({TUNEPACK_EXE, args, dir.path().u8string(), {}});
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        EXPECT_EQ(diagnostics(r.err), c.diagnostics) << c.what;
+        const sngdump::Song song = sngdump::readsong(TempDir::read(dir.file("out.sng")));
+        EXPECT_TRUE(song.valid()) << c.what << "\n" << sngdump::problemlines(song);
+        for (int s = 0; s < 10; ++s)
+            EXPECT_EQ(song.hasdata[s], s < c.songs) << c.what << ", song " << s;
+    }
+    const sngdump::Song song = sngdump::readsong(TempDir::read(dir.file("out.sng")));
+    EXPECT_EQ(song.songs[1].settings.name, "Long Tun-2");
+    ASSERT_EQ(song.songs[1].tracks[0].measures.size(), 44u);
+    Lines first;
+    for (const sngdump::Event& e : song.songs[1].tracks[0].measures[0].events)
+        first.push_back(eventtext(e));
+    EXPECT_EQ(first, (Lines{"@0 note C5 (72) velocity 100 length 96", "@0 note C4 (60) velocity 100 length 96"}));
+    EXPECT_EQ(eventtext(song.songs[0].tracks[0].measures.at(255).events.at(1)),
+              "@192 note C5 (72) velocity 100 length 192");
+}
+
 } // namespace

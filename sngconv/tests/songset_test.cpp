@@ -145,6 +145,8 @@ TEST(SongSet, RefusalsWriteNothing)
     const Case cases[] = {
         {"a member that does not exist", {"good.mid", "missing.mid", "good.mid"}, "error: cannot open ", true},
         {"a member that is not a MIDI file", {"good.mid", "text.mid"}, "error: missing midi header MThd\n", true},
+        {"a member that counts SMPTE frames", {"smpte.mid", "good.mid"},
+         "error: unsupported midi time division (SMPTE or zero)\n", true},
         {"eleven inputs", eleven, "error: a song file holds at most 10 songs; 11 MIDI files given\n", false},
         {"the target among the inputs", {"good.mid", "set.sng"}, "error: cannot write ", false},
     };
@@ -152,6 +154,7 @@ TEST(SongSet, RefusalsWriteNothing)
         TempDir dir;
         dir.write("good.mid", smallsong(1));
         dir.write("text.mid", Bytes{'h', 'e', 'l', 'l', 'o'});
+        dir.write("smpte.mid", Smf(1, 0xE728).track(Track().end()).bytes()); // 25 frames of 40 units
         const Bytes old = {'o', 'l', 'd'};
         dir.write("set.sng", old);
         SetRun r = runset(dir, c.inputs);
@@ -162,7 +165,7 @@ TEST(SongSet, RefusalsWriteNothing)
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
             names.insert(e.path().filename().u8string());
-        EXPECT_EQ(names, (std::set<std::string>{"good.mid", "set.sng", "text.mid"})) << c.what << ": no temporary file left";
+        EXPECT_EQ(names, (std::set<std::string>{"good.mid", "set.sng", "smpte.mid", "text.mid"})) << c.what << ": no temporary file left";
     }
     // Every input of a set with a refused member is still read, so that all
     // their problems show at once.
@@ -430,6 +433,7 @@ TEST(LongSong, ContinuationsLeaveASongForEveryLaterInput)
         const char* warning;
         int songs;       // songs the long one takes
     } cases[] = {
+        {"alone", 0, true, "it continues in songs 1 to 2", 3},
         {"room for all", 1, true, "it continues in songs 1 to 2", 3},
         {"room for one more", 8, true, "it continues in song 1; measures from 512 on are not stored", 2},
         {"no room", 9, true, "no song is left to continue it in, later measures are not stored", 1},
@@ -444,7 +448,9 @@ TEST(LongSong, ContinuationsLeaveASongForEveryLaterInput)
         EXPECT_NE(r.messages.find(c.warning), std::string::npos) << c.what << "\n" << diagnostics(r.messages);
         for (int s = 0; s < 10; ++s)
             EXPECT_EQ(r.song.hasdata[s], s < c.songs + c.after) << c.what << ", song " << s;
-        EXPECT_EQ(r.song.songs[c.songs].settings.name, "Song 1") << c.what;
+        if (c.after > 0) {
+            EXPECT_EQ(r.song.songs[c.songs].settings.name, "Song 1") << c.what;
+        }
         if (c.continuelong) {
             EXPECT_EQ(timeline(r.song, 0, c.songs), LongSong().expected(c.songs)) << c.what;
         }

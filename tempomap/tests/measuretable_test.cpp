@@ -135,8 +135,9 @@ TEST(MeasureTable, EqualsTheWalkForEveryTimeOnRandomMaps)
             expectsame(table.measure(m), walk.measure(m), "measure", m);
             // The measure that holds a measure's start is that measure.
             const MeasureInfo info = table.measure(m);
-            if (info.start <= 0xFFFFFFFFu)
+            if (info.start <= 0xFFFFFFFFu) {
                 EXPECT_EQ(table.at(std::uint32_t(info.start)).number, m) << m;
+            }
         }
         if (HasFailure())
             FAIL() << "round " << round << " upb " << upb << " changes " << tacts.size();

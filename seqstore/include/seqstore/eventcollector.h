@@ -9,6 +9,13 @@
 // were read, which is time order, and each note as one record with its start,
 // stop, key and velocity.
 //
+// A receiver that handles each channel on its own may ask for
+// Holding::perchannel instead: then every channel (and the events without
+// one) has a pending list of its own, a record waits only for the open notes
+// of its own channel, and a complete record with nothing before it on its
+// channel is handed on at once. The order within each channel is the same;
+// a note held for the whole song no longer holds every other channel back.
+//
 // A receiver derives from EventCollector and overrides its own operations:
 //
 //   beginevents()     once, just before the first event is handed on;
@@ -40,16 +47,21 @@
 
 namespace seqstore {
 
+// What a record waits for before it is handed on.
+enum class Holding {
+    all,        // every open note before it: the order of reading
+    perchannel, // the open notes of its own channel before it
+};
+
 class EventCollector : public smfkit::MidiMergeReader {
 public:
-    // Opens the named file for merged reading through the 1024-byte window.
+    // Opens the named file for merged reading through a view of 1024 bytes.
     // `filter` holds the type codes of the records to collect ("N": notes
     // only); null collects every type. The filter is copied.
-    explicit EventCollector(const char* filename, const char* filter = nullptr);
-    // Reads the bytes of `image` (borrowed: it must outlive the collector),
-    // read from `filename` before; the filter as above.
-    explicit EventCollector(const smfkit::FileImage& image, const char* filename = nullptr,
-                            const char* filter = nullptr);
+    explicit EventCollector(const char* filename, const char* filter = nullptr, Holding holding = Holding::all);
+    // Reads the bytes of `image` (borrowed) instead.
+    explicit EventCollector(const smfkit::FileImage& image, const char* filter = nullptr,
+                            Holding holding = Holding::all, const char* filename = nullptr);
     ~EventCollector() override;
 
     // Hands an event on: beginevents() before the first, then takeevent()
@@ -58,12 +70,15 @@ public:
     // Takes a pending record out of the list and deletes it; a record that
     // is not pending is left alone.
     void discard(MidiEvent* event);
-    // Hands on and deletes the complete records at the front of the list, up
-    // to the first one that is not complete (or until eof_ is set).
+    // Hands on and deletes the complete records at the front of the list
+    // (of every list, with Holding::perchannel), up to the first one that is
+    // not complete (or until eof_ is set).
     void deliverready();
 
-    // The records waiting, front first.
-    const EventList& pending() const { return pending_; }
+    // The first record waiting (of the first channel that has one, with
+    // Holding::perchannel), or null; and how many wait.
+    MidiEvent* firstpending() const noexcept;
+    std::ptrdiff_t pendingcount() const noexcept;
     // Events handed on so far.
     std::uint32_t delivered() const { return delivered_; }
 
@@ -100,17 +115,23 @@ protected:
     void finishevents();
 
 private:
+    // Records without a channel, and channels 1 to 16 (channel_).
+    static constexpr int queuecount = 17;
     bool wants(int code) const { return !filter_ || accepted_[std::uint8_t(code)]; }
+    void setfilter(const char* filter);
+    // The pending list of a record.
+    EventList& queueof(const MidiEvent& event) noexcept;
+    void deliverready(EventList& queue);
     template <class Record, class... Args>
     std::unique_ptr<Record> make(int channel, Args&&... args);
     void keep(std::unique_ptr<MidiEvent> event);
     void nomemory();
-    void setfilter(const char* filter);
 
     std::array<bool, 256> accepted_{}; // type codes the filter lets through
     bool filter_ = false;
+    Holding holding_;
     std::uint32_t delivered_ = 0;
-    EventList pending_;
+    std::array<EventList, queuecount> pending_; // Holding::all: the first one only
     OpenNotes open_; // the open notes of pending_, for matching note-offs
 };
 

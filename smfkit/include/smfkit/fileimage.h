@@ -23,6 +23,9 @@ public:
     FileImage() = default;
     FileImage(const FileImage&) = delete;
     FileImage& operator=(const FileImage&) = delete;
+    // Only while no reader looks at it: readers keep its address.
+    FileImage(FileImage&&) = default;
+    FileImage& operator=(FileImage&&) = default;
 
     // Reads the whole stream from its start and leaves it rewound. A file
     // longer than the largest position (2 GiB) is read up to there; a

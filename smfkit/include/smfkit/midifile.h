@@ -65,7 +65,16 @@ public:
     // valid until the next call.
     unsigned char* getbuffer(std::int32_t pos, std::uint32_t n);
     // How many bytes starting at pos one getbuffer call can deliver.
-    std::uint32_t available(std::int32_t pos) const;
+    std::uint32_t available(std::int32_t pos) const
+    {
+        if (pos < 0)
+            return 0;
+        if (writing_)
+            return pos <= filelength_ ? bufsize_ : 0;
+        if (pos >= filelength_)
+            return 0;
+        return filelength_ - pos < bufsize_ ? static_cast<std::uint32_t>(filelength_ - pos) : bufsize_;
+    }
     // Write mode: writes the window back to the file.
     void flush();
     // Flushes, closes an owned stream and releases the buffer; the

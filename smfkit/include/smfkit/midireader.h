@@ -52,6 +52,10 @@ constexpr std::uint16_t rawpitchbend = 0x0200;     // pitch bend goes to raweven
 constexpr std::uint16_t rawsystem = 0x0400;        // system common, real-time and meta go to rawevent()/rawfileevent()
 } // namespace option
 
+// The tempo of a file until its first tempo event, in microseconds per beat
+// (120 beats per minute), as the standard has it.
+constexpr std::uint32_t defaultmsperbeat = 500000;
+
 // A delta time of this many units (2^24) or more is taken for a damaged
 // number rather than a pause: largepause().
 constexpr std::uint32_t largedelta = 0x1000000;

@@ -21,6 +21,7 @@
 // tracks agree on their bars.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -101,7 +102,17 @@ private:
     InRun findbar(std::int64_t bar) const;
     std::int64_t barcount(const Run& run) const;
 
+    // The measure `time` lies in, with the index of its run; the last one
+    // found is kept, as events come mostly in time order, many to a measure.
+    struct Found {
+        tempomap::MeasureInfo measure;
+        std::size_t run = 0;
+        bool valid = false;
+    };
+    const Found& find(std::uint32_t time) const;
+
     tempomap::MeasureTable measures_;
+    mutable Found last_;
     int unitsperbeat_;
     std::vector<Run> runs_;
     bool grouped_;

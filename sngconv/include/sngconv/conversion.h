@@ -42,6 +42,11 @@ constexpr std::int16_t panscale(std::int16_t value)
     return static_cast<std::int16_t>(static_cast<std::int16_t>(value * 15 + 31) / 63);
 }
 
+// The MIDI controllers of bank select, its high and its low part: they
+// choose the bank of the next program change and become no event of their own.
+constexpr int bankselectcontroller = 0;
+constexpr int bankselectlowcontroller = 32;
+
 // Bank codes of the i3 program change.
 constexpr std::int16_t normalbank = 0;
 constexpr std::int16_t drumbank = 2;

@@ -11,10 +11,6 @@
 
 namespace sngconv {
 
-// Loads the MIDI file into the song image: the song-wide pass, then one pass
-// for each channel in use. Returns true when there is a song to write.
-bool loadsong(SongImage& song, const char* midfile, Messages& messages);
-
 // What a conversion is asked for beyond its two files.
 struct Settings {
     // The song's name (at most namelength characters) instead of the name

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "smfkit/midireader.h"
+
 namespace tempomap {
 
 struct TempoChange {
     std::uint32_t time_ = 0;           // units
-    std::uint32_t msperbeat_ = 500000; // microseconds per beat
+    std::uint32_t msperbeat_ = smfkit::defaultmsperbeat; // microseconds per beat
 };
 
 // The denominator is the real one (4, 8, ...), not its power of two.

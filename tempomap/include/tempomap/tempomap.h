@@ -85,8 +85,8 @@ public:
     std::uint64_t nextmeasure(std::uint32_t time) const;
 
     // ---- Tempo -----------------------------------------------------------------
-    // Microseconds per beat of the last change at or before `time` (500000
-    // when none).
+    // Microseconds per beat of the last change at or before `time`
+    // (smfkit::defaultmsperbeat when none).
     std::uint32_t tempoat(std::uint32_t time) const;
     // Time signature of the last change at or before `time` (4/4 when none).
     void tactat(std::uint32_t time, int* numerator, int* denominator) const;

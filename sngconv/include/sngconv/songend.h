@@ -1,0 +1,36 @@
+// Where a song ends, found before anything of it is converted.
+//
+// Whether the short measures of a long song are grouped into bars depends
+// on the bar the song ends in, and every event's place depends on that. So
+// the file is read once, quietly, for the end alone, before the reading that
+// converts.
+#pragma once
+
+#include <cstdint>
+
+#include "smfkit/fileimage.h"
+
+namespace sngconv {
+
+// The latest time of the song's notes (their stops, or their starts when
+// they are never stopped), controllers (bank select too), programs, pitch
+// bends, pressures and tempo changes. Texts, system exclusive and other meta
+// events, and note-offs that stop no note, do not count.
+struct SongEnd {
+    bool found = false; // no such event: the song has no end
+    std::uint32_t time = 0;
+
+    void at(std::uint32_t t)
+    {
+        if (!found || t > time)
+            time = t;
+        found = true;
+    }
+};
+
+// Reads `image` merged in time order, as the conversion will, and says
+// nothing. A file damaged part-way ends where the damage is, as its
+// conversion does.
+SongEnd findsongend(const smfkit::FileImage& image);
+
+} // namespace sngconv
