@@ -207,10 +207,7 @@ std::int64_t BarLayout::roundedcount(std::uint32_t time) const
 
 bool BarLayout::roundedby(std::uint32_t time) const
 {
-    for (const Run& run : runs_)
-        if (run.start <= time && run.kind == Kind::split && run.rounded)
-            return true;
-    return false;
+    return roundedcount(time) > 0;
 }
 
 } // namespace sngconv

@@ -155,7 +155,7 @@ std::vector<Case> cases()
                             .event(0, {0xD0, 0xC8})
                             .event(0, {0xA0, 0xC8, 0xC8})
                             .end()),
-                 {{"noteons", 2}, {"noteoffs", 2}, {"stored", 2}, {"datavalues", 7}}});
+                 {{"noteons", 2}, {"noteoffs", 2}, {"stored", 2}, {"datavalues", 8}}});
     c.push_back({"a 4/4 measure cut after 100 units: rounded",
                  single(Track().timesig(0, 4, 2).noteon(0, 0, 60, 100).timesig(100, 3, 2).noteoff(0, 0, 60)
                             .noteon(2 * 288, 0, 62, 100).noteoff(96, 0, 62).end()),
