@@ -2,6 +2,7 @@
 // sngdump prints for the shipped example, and the messages are one list, the
 // same in both.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -81,6 +82,24 @@ TEST(Docs, TheReadmesListingIsThatOfTheExample)
     const Lines sample = readmeblock(lines(slurp(TUNEPACK_README)), "song file example.sng: 4406 bytes");
     ASSERT_GT(sample.size(), 20u) << "the README shows the example's listing";
     EXPECT_TRUE(isexcerpt(sample, lines(listed.out))) << listed.out;
+}
+
+// The README's report of the example, in both forms, is what tunepack
+// prints for it.
+TEST(Docs, TheReadmesReportIsThatOfTheExample)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "examples");
+    dir.write("examples/example.mid", testsupport::TempDir::read(TUNEPACK_EXAMPLE));
+    const Lines readme = lines(slurp(TUNEPACK_README));
+    for (const char* form : {"--report", "--report=json"}) {
+        testsupport::Ran r =
+            testsupport::run({TUNEPACK_EXE, {"-q", form, "examples/example.mid", "example.sng"}, dir.path().u8string()});
+        ASSERT_EQ(r.status, 0) << form << r.err;
+        const Lines shown = lines(r.out);
+        ASSERT_FALSE(shown.empty()) << form;
+        EXPECT_EQ(readmeblock(readme, shown[0]), shown) << form << "\n" << r.out;
+    }
 }
 
 // tunepack's messages in the README's tables: the first cell of each row
