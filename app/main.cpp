@@ -10,6 +10,7 @@
 #include "platform/fileio.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/messages.h"
 #include "sngconv/report.h"
 #include "sngconv/songformat.h"
@@ -57,8 +58,7 @@ void printreports(const std::vector<sngconv::Report>& reports, Report form, sngc
     std::cout.flush();
 }
 
-// The arguments are UTF-8 on every system (see platform/program.h).
-int tunepack(int argc, char** argv)
+int run(int argc, char** argv, sngconv::Messages& messages)
 {
     cmdline::Parser cli("tunepack", {usage, setusage}, title);
     bool quiet = false;
@@ -91,7 +91,6 @@ int tunepack(int argc, char** argv)
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
-    sngconv::Messages messages;
     messages.setquiet(quiet);
     std::vector<sngconv::Report> reported;
     std::vector<sngconv::Report>* reports = report == Report::none ? nullptr : &reported;
@@ -120,6 +119,16 @@ int tunepack(int argc, char** argv)
         status = sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings, reports);
     printreports(reported, report, messages);
     return status;
+}
+
+// The arguments are UTF-8 on every system (see platform/program.h).
+int tunepack(int argc, char** argv)
+{
+    // The watch comes before the first allocation: memory that runs out
+    // anywhere, while the arguments are read too, ends in "error: out of
+    // memory" and exit status 1.
+    sngconv::Messages messages;
+    return sngconv::watchmemory(messages, [&] { return run(argc, argv, messages); });
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "sngconv/convert.h"
 
-#include "memorywatch.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/emitters.h"
 #include "sngconv/loadsong.h"
 #include "sngconv/songfile.h"

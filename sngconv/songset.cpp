@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "memorywatch.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/continuation.h"
 #include "sngconv/convert.h"
 #include "sngconv/loadsong.h"
