@@ -57,8 +57,12 @@ struct Run {
     bool outputpipe = false;
 #ifndef _WIN32
     // Standard error is a pseudo-terminal (in raw mode: the bytes arrive as
-    // written, "\n" is not made "\r\n").
+    // written, "\n" is not made "\r\n"); Ran::err holds what it received.
     bool errorterminal = false;
+    // Standard output goes to the same terminal (with errorterminal), as when
+    // a user watches both: Ran::err holds them as they arrived, Ran::out
+    // stays empty.
+    bool outputterminal = false;
     // Resource limits (RLIMIT_FSIZE, RLIMIT_AS, ...) set in the program's
     // process only: soft and hard limit both the given value.
     std::vector<std::pair<decltype(RLIMIT_FSIZE), long long>> limits;
@@ -258,7 +262,9 @@ inline Ran run(const Run& r)
         for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
             sigaction(s, &dfl, nullptr);
         int in = r.input ? inpipe[0] : open("/dev/null", O_RDONLY);
-        int out = r.outputpipe ? outpipe[1] : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = r.errorterminal && r.outputterminal ? slave
+                  : r.outputpipe                         ? outpipe[1]
+                                                         : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = r.errorterminal ? slave : open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
@@ -329,6 +335,8 @@ inline Ran run(const Run& r)
 #ifndef _WIN32
     if (r.errorterminal) {
         result.err = onterminal;
+        if (r.outputterminal)
+            result.out.clear();
         return result;
     }
 #endif
