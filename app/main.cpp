@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "cmdline/options.h"
+#include "platform/fileio.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/messages.h"
+#include "sngconv/report.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songset.h"
 
@@ -35,8 +38,27 @@ std::string namecomplaint(const std::string& name)
     return "";
 }
 
-// The arguments are UTF-8 on every system (see platform/program.h).
-int tunepack(int argc, char** argv)
+enum class Report { none, text, json };
+
+// The reports of the songs written, on standard output: after the last
+// progress line is gone from a terminal both may share.
+// A set (-o) has a JSON array, even of one song.
+void printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
+                  bool set = false)
+{
+    if (form == Report::none || reports.empty())
+        return;
+    messages.endprogress();
+    if (form == Report::json) {
+        std::cout << (set ? sngconv::reportjson(reports) : sngconv::reportjson(reports[0])) << "\n";
+    } else {
+        for (std::size_t i = 0; i < reports.size(); ++i)
+            std::cout << (i ? "\n" : "") << sngconv::reporttext(reports[i]);
+    }
+    std::cout.flush();
+}
+
+int run(int argc, char** argv, sngconv::Messages& messages)
 {
     cmdline::Parser cli("tunepack", {usage, setusage}, title);
     bool quiet = false;
@@ -54,28 +76,59 @@ int tunepack(int argc, char** argv)
              }});
     cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
                  "With -o, up to ten MIDI files become the songs 0, 1, 2, ... of set.sng.\n"
-                 "The song file is replaced only once it is complete. Progress lines, warnings\n"
-                 "and errors go to standard error; the exit status is 1 after an error.");
+                 "The song file is replaced only once it is complete. A file named - is standard\n"
+                 "input (file.mid) or standard output (file.sng). Progress lines, warnings and\n"
+                 "errors go to standard error; the exit status is 1 after an error.");
+    Report report = Report::none;
+    cli.add({0, "report", cmdline::Option::Value::optional, "json",
+             "after the conversion, what each song holds and what it could\nnot keep, on standard output (=json: as JSON)",
+             [&report](const std::string& form) {
+                 if (!form.empty() && form != "json")
+                     return "option --report takes json or no value, not " + form;
+                 report = form.empty() ? Report::text : Report::json;
+                 return std::string();
+             }});
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
-    sngconv::Messages messages;
     messages.setquiet(quiet);
+    std::vector<sngconv::Report> reported;
+    std::vector<sngconv::Report>* reports = report == Report::none ? nullptr : &reported;
+    int status = 0;
     if (!setfile.empty()) {
         if (files.empty())
             return cli.usageerror(std::cerr, "no MIDI file to put into " + setfile);
         if (files.size() > 1 && !settings.name.empty())
             return cli.usageerror(std::cerr, "option --name names one song, not a set of " + std::to_string(files.size()));
-        return sngconv::convertset(files, setfile.c_str(), continuelong, messages, settings);
+        if (report != Report::none && platform::isstandardstream(setfile.c_str()))
+            return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
+        status = sngconv::convertset(files, setfile.c_str(), continuelong, messages, settings, reports);
+        printreports(reported, report, messages, true);
+        return status;
     }
     if (files.size() < 2) {
         std::cout << title << "\n" << usage << "\n";
         return 2;
     }
     // Files after the second are ignored.
+    if (report != Report::none && platform::isstandardstream(files[1].c_str()))
+        return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
     if (continuelong)
-        return sngconv::convertset({files[0]}, files[1].c_str(), true, messages, settings);
-    return sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings);
+        status = sngconv::convertset({files[0]}, files[1].c_str(), true, messages, settings, reports);
+    else
+        status = sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings, reports);
+    printreports(reported, report, messages);
+    return status;
+}
+
+// The arguments are UTF-8 on every system (see platform/program.h).
+int tunepack(int argc, char** argv)
+{
+    // The watch comes before the first allocation: memory that runs out
+    // anywhere, while the arguments are read too, ends in "error: out of
+    // memory" and exit status 1.
+    sngconv::Messages messages;
+    return sngconv::watchmemory(messages, [&] { return run(argc, argv, messages); });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "interrupt.h"
 
+#include "platform/replacefile.h"
+
 #include <csignal>
 #include <cstring>
 
@@ -90,6 +92,15 @@ void forgetremoval()
     armed = 0;
     removepath[0] = '\0';
     restore();
+}
+
+// The file registered for the signals is the one a ReplacingFile writes.
+void removeunfinishedfile()
+{
+    Blocked blocked;
+    if (armed)
+        unlink(removepath);
+    armed = 0;
 }
 
 } // namespace platform

@@ -195,12 +195,19 @@ Meter BarLayout::meter(std::int64_t bar) const
     return {run.numerator, run.denominator};
 }
 
-bool BarLayout::roundedby(std::uint32_t time) const
+std::int64_t BarLayout::roundedcount(std::uint32_t time) const
 {
+    std::int64_t count = 0;
+    const std::int64_t last = measures_.at(time).number;
     for (const Run& run : runs_)
         if (run.start <= time && run.kind == Kind::split && run.rounded)
-            return true;
-    return false;
+            count = saturatedsum(count, std::min(run.count, last - run.first + 1));
+    return count;
+}
+
+bool BarLayout::roundedby(std::uint32_t time) const
+{
+    return roundedcount(time) > 0;
 }
 
 } // namespace sngconv

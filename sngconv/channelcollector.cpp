@@ -41,7 +41,9 @@ int ChannelCollector::read()
 
 void ChannelCollector::unmatchedstop(seqstore::NoteEvent*)
 {
-    // Redundant note-offs are common; one that stops nothing says nothing.
+    // Redundant note-offs are common; one that stops nothing says nothing
+    // and is only counted.
+    ++song_->counts_.strayoffs;
 }
 
 void ChannelCollector::unstoppednotes()
@@ -49,6 +51,8 @@ void ChannelCollector::unstoppednotes()
     // Handed on as they are, before the collector stops them at the end
     // time: a note never stopped is converted as a note without an end.
     while (seqstore::MidiEvent* event = firstpending()) {
+        if (const auto* note = seqstore::as<seqstore::NoteEvent>(event); note && !note->isstopped())
+            ++song_->counts_.notesneverstopped;
         deliver(event);
         discard(event);
     }

@@ -1,6 +1,6 @@
 #include "sngconv/convert.h"
 
-#include "memorywatch.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/emitters.h"
 #include "sngconv/loadsong.h"
 #include "sngconv/songfile.h"
@@ -8,7 +8,8 @@
 
 namespace sngconv {
 
-int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings)
+int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings,
+            std::vector<Report>* reports)
 {
     return watchmemory(messages, [&] {
         if (!cantarget(sngfile, {midfile}, messages))
@@ -17,8 +18,8 @@ int convert(const char* midfile, const char* sngfile, Messages& messages, const 
         // A name set first stays: the first track's name is taken only while
         // the song has none.
         setsongname(song, settings.name.c_str());
-        if (loadsong(song, midfile, messages))
-            writesongfile(song, sngfile, messages);
+        if (loadsong(song, midfile, messages) && writesongfile(song, sngfile, messages) && reports)
+            reports->push_back(songreport(song, midfile, {0}));
         return messages.haderror() ? 1 : 0;
     });
 }

@@ -1,6 +1,7 @@
 #include "sngconv/emitters.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "sngconv/conversion.h"
 #include "sngconv/encoders.h"
@@ -39,16 +40,17 @@ void growtrack(SongImage& song, int track, int count)
     song.tracks_[track].ensuremeasures(static_cast<std::int16_t>(count));
 }
 
-void setsongname(SongImage& song, const char* text)
+bool setsongname(SongImage& song, const char* text)
 {
     if (!text || !*text || song.name_[0] != '\0')
-        return;
+        return false;
     std::size_t n = 0;
     while (n < namelength && text[n] != '\0') {
         song.name_[n] = text[n];
         ++n;
     }
     song.name_[n] = '\0';
+    return true;
 }
 
 int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
@@ -61,8 +63,12 @@ int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16
 int emittempo(SongImage& song, std::int16_t measure, std::int16_t pos, std::int32_t bpm)
 {
     const std::int16_t tempo = clamptempo(bpm);
+    const bool clamped = tempo != bpm;
+    if (clamped)
+        ++song.counts_.temposclamped;
     if (atsongstart(measure, pos)) {
         song.tempo_ = tempo;
+        song.counts_.starttempo = clamped ? std::optional<std::int32_t>(bpm) : std::nullopt;
         return 1;
     }
     return puttempo(trackfor(song, songwidetrack, measure), measure, pos, tempo);

@@ -53,9 +53,14 @@ int ChannelCollector::takeevent(MidiEvent* event)
     if (auto* text = as<TextEvent>(event)) {
         // The song is named after the first track name of the first chunk;
         // every other text is dropped.
-        if (text->texttype_ == tracknametext && text->track_ == firsttrackchunk)
-            setsongname(*song_, text->text());
+        if (!(text->texttype_ == tracknametext && text->track_ == firsttrackchunk &&
+              setsongname(*song_, text->text())))
+            ++song_->counts_.texts;
         return 1;
+    }
+    if (as<KeyEvent>(event)) {
+        ++song_->counts_.keysignatures;
+        return 0;
     }
     switch (event->type()) {
     case TempoEvent::code:
@@ -66,8 +71,8 @@ int ChannelCollector::takeevent(MidiEvent* event)
     case PolyaftertouchEvent::code:
         break;
     default:
-        // Header, key signature, and time signature, which reaches the song
-        // through the tempo map only.
+        // Header, and time signature, which reaches the song through the
+        // tempo map only.
         return 0;
     }
 
@@ -79,7 +84,7 @@ int ChannelCollector::takeevent(MidiEvent* event)
         return emitpitch(*song_, channel, measure, at.pos, static_cast<std::int16_t>(pitch->bend_ + bendcentre));
     if (auto* program = as<ProgramEvent>(event))
         return emitprogram(*song_, channel, measure, at.pos, bankmsb_[channel], banklsb_[channel],
-                           databyte(program->program_));
+                           datavalue(program->program_));
     if (auto* control = as<ControlEvent>(event)) {
         // Bank select is remembered for the program changes, never emitted.
         if (control->controller_ == bankselectcontroller) {
@@ -90,13 +95,22 @@ int ChannelCollector::takeevent(MidiEvent* event)
             banklsb_[channel] = control->value_;
             return 1;
         }
-        return emitcontrol(*song_, channel, measure, at.pos, databyte(control->controller_),
-                           databyte(control->value_));
+        return emitcontrol(*song_, channel, measure, at.pos, datavalue(control->controller_),
+                           datavalue(control->value_));
     }
     if (auto* aftertouch = as<AftertouchEvent>(event))
-        return emitaftertouch(*song_, channel, measure, at.pos, databyte(aftertouch->pressure_));
+        return emitaftertouch(*song_, channel, measure, at.pos, datavalue(aftertouch->pressure_));
     auto* poly = as<PolyaftertouchEvent>(event);
-    return emitpolyaftertouch(*song_, channel, measure, at.pos, databyte(poly->key_), databyte(poly->pressure_));
+    return emitpolyaftertouch(*song_, channel, measure, at.pos, datavalue(poly->key_), datavalue(poly->pressure_));
+}
+
+// A data value as the song stores it (see databyte), counted when a damaged
+// file gave more than 127.
+std::int16_t ChannelCollector::datavalue(int value)
+{
+    if (value > largestdatavalue)
+        ++song_->counts_.datavalues;
+    return databyte(value);
 }
 
 // A note without a start is held from the start of the song; a note
@@ -124,8 +138,9 @@ void ChannelCollector::convertnote(int channel, const NoteEvent& note)
     }
 
     const Place from = placed(first), to = placed(last);
+    song_->counts_.note(first.bar);
     emitnote(*song_, channel, from.bar, from.pos, started ? 0 : 1, to.bar, to.pos, stopped ? 0 : 1,
-             databyte(note.key_), databyte(note.velocity_));
+             datavalue(note.key_), datavalue(note.velocity_));
 }
 
 } // namespace sngconv

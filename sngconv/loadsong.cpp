@@ -42,7 +42,10 @@ void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfi
             } else {
                 const SongEnd end = findsongend(image);
                 song.bars_ = BarLayout::forsong(map.measures(), unitsperbeat, end.found ? &end.time : nullptr);
-                if (end.found && song.bars_->roundedby(end.time))
+                // Only measures of the song count: a song without an end has none.
+                const std::int64_t rounded = end.found ? song.bars_->roundedcount(end.time) : 0;
+                song.counts_.roundedmeasures = static_cast<std::uint64_t>(rounded);
+                if (rounded > 0)
                     messages.warning("measures that are not a whole number of sixteenth notes long are rounded to one");
             }
         } catch (const std::bad_alloc&) {

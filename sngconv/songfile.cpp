@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/fileio.h"
+#include "platform/terminal.h"
+
 namespace sngconv {
 
 std::string toolargetext(std::uint64_t length)
@@ -32,6 +35,12 @@ bool SongFileWriter::open(const char* sngfile)
     tostdout_ = platform::isstandardstream(sngfile);
     if (tostdout_) {
         sngfile_ = "standard output";
+        // A song file is no text for a person: as other programs that write
+        // binary data do, a terminal is refused.
+        if (platform::isterminal(stdout)) {
+            messages_.error(std::string("cannot write ") + sngfile_ + ": it is a terminal (redirect it to a file or a pipe)");
+            return false;
+        }
         out_.emplace(memory_);
     } else if (!output_.open(sngfile)) {
         return cannotwrite(output_.error());

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "memorywatch.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/continuation.h"
 #include "sngconv/convert.h"
 #include "sngconv/loadsong.h"
@@ -62,8 +62,9 @@ private:
 };
 
 int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
-                const Settings& settings)
+                const Settings& settings, std::vector<Report>* reports)
 {
+    std::vector<Report> songs; // the reports, given once the file is written
     const int inputs = static_cast<int>(midfiles.size());
     if (inputs > songcount) {
         messages.error("a song file holds at most " + std::to_string(songcount) + " songs; " +
@@ -111,6 +112,12 @@ int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, 
                 set.add(slot + k, piece);
             }
         }
+        if (reports) {
+            std::vector<int> slots;
+            for (int k = 0; k < used; ++k)
+                slots.push_back(slot + k);
+            songs.push_back(songreport(song, mid, slots));
+        }
         slot += used;
     }
 
@@ -119,16 +126,18 @@ int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, 
         messages.error(toolargetext(set.total()));
     if (refused || set.total() > maxtrackdata)
         return 1;
-    set.commit();
+    if (set.commit() && reports)
+        reports->insert(reports->end(), songs.begin(), songs.end());
     return messages.haderror() ? 1 : 0;
 }
 
 } // namespace
 
 int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
-               const Settings& settings)
+               const Settings& settings, std::vector<Report>* reports)
 {
-    return watchmemory(messages, [&] { return convertsongs(midfiles, sngfile, continuelong, messages, settings); });
+    return watchmemory(messages,
+                       [&] { return convertsongs(midfiles, sngfile, continuelong, messages, settings, reports); });
 }
 
 } // namespace sngconv

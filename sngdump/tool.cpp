@@ -21,9 +21,10 @@ namespace {
 
 const char usage[] = "usage: sngdump [options] file.sng";
 const char title[] = "sngdump: shows what a KORG i3 song file holds and checks it";
-const char about[] = "Prints the songs, their settings and every track measure by measure, then\n"
-                     "the file's problems; with --svg, one song as a piano-roll picture instead.\n"
-                     "Tracks 0 to 15 hold MIDI channels 1 to 16, track 16 the song-wide events.\n"
+const char about[] = "Prints the songs, their settings and every track measure by measure, then the\n"
+                     "file's problems; with --svg, one song as a piano-roll picture instead. A song\n"
+                     "has 17 tracks: tracks 0 to 15 hold MIDI channels 1 to 16, and track 16, the\n"
+                     "song-wide track, holds the tempo changes. A file named - is standard input.\n"
                      "Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
 
 // What sngdump prints, into a file that is replaced only when all of it

@@ -1,8 +1,9 @@
 // Faults of the machine rather than of the MIDI file, tried on the real
-// program: a file-size limit, a signal while the song file is written and a
-// MIDI file that changes while it is read. Each ends as a conversion must:
-// the complete song, or an error, exit status 1 (or death by the signal)
-// and the old song file untouched, with no temporary file left beside it.
+// program: a file-size limit, a limit on memory, a signal while the song
+// file is written and a MIDI file that changes while it is read. Each ends
+// as a conversion must: the complete song, or an error, exit status 1 (or
+// death by the signal) and the old song file untouched, with no temporary
+// file left beside it.
 //
 // These need POSIX processes (resource limits, signals, pipes) and are
 // skipped on Windows.
@@ -56,6 +57,27 @@ Bytes busysong(int key = 60)
     return smf.bytes();
 }
 
+// Notes on all 16 channels and one held from the start to the end: a
+// conversion that needs a few MiB of memory.
+Bytes heldnotesong()
+{
+    testsupport::Track conductor;
+    conductor.trackname(0, "Held").tempo(0, 500000).end();
+    testsupport::Smf smf(1, 96);
+    smf.track(conductor);
+    for (int channel = 0; channel < 16; ++channel) {
+        testsupport::Track t;
+        if (channel == 0)
+            t.noteon(0, channel, 30, 100);
+        for (int i = 0; i < 500; ++i)
+            t.noteon(0, channel, 40 + channel + i % 24, 100).noteoff(24, channel, 40 + channel + i % 24);
+        if (channel == 0)
+            t.noteoff(0, channel, 30);
+        smf.track(t.end());
+    }
+    return smf.bytes();
+}
+
 // A song file that is already there and must survive a failed conversion.
 const std::string oldsong = "the old song file";
 
@@ -78,20 +100,24 @@ std::string contents(const std::string& path)
     return std::string(b.begin(), b.end());
 }
 
-// What a run of the program left: how it ended and what it printed.
-struct Ended {
-    int raw = -1; // waitpid's status
-    std::string err;
-    bool exited(int status) const { return WIFEXITED(raw) && WEXITSTATUS(raw) == status; }
-    bool killedby(int signal) const { return WIFSIGNALED(raw) && WTERMSIG(raw) == signal; }
-};
+// A run of the program in `dir`, with its swap file in a directory of its
+// own and the limits given (setrlimit in its process).
+testsupport::Ran runtunepack(const TempDir& dir, const std::vector<std::string>& args,
+                             std::vector<std::pair<decltype(RLIMIT_FSIZE), long long>> limits = {},
+                             bool outputpipe = false)
+{
+    TempDir swapdir;
+    testsupport::Run run(TUNEPACK_EXE, args, dir.path().string(), {{"TMPDIR", swapdir.path().string()}});
+    run.limits = std::move(limits);
+    run.outputpipe = outputpipe;
+    return testsupport::run(run);
+}
 
-// The program in a child process of its own: standard input /dev/null,
-// standard output to a file, the caught signals at their defaults (a test
-// runner may ignore some), optionally a file-size limit and standard error
-// to a pipe. Returns the child's id, or -1.
+// The program in a child process of its own, standard error on `errfd`,
+// the caught signals at their defaults (a test runner may ignore some).
+// Returns the child's id, or -1.
 pid_t start(const std::vector<std::string>& arguments, const std::string& workdir, const std::string& outfile,
-            int errfd, long long filesizelimit, const std::string& tmpdir)
+            int errfd, const std::string& tmpdir)
 {
     std::vector<std::string> args{TUNEPACK_EXE};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -118,32 +144,10 @@ pid_t start(const std::vector<std::string>& arguments, const std::string& workdi
             _exit(126);
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
             signal(s, SIG_DFL);
-        if (filesizelimit >= 0) {
-            rlimit limit{static_cast<rlim_t>(filesizelimit), static_cast<rlim_t>(filesizelimit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(126);
-        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return child;
-}
-
-// A run whose standard error goes to a file.
-Ended runtunepack(const TempDir& dir, const std::vector<std::string>& args, long long filesizelimit = -1)
-{
-    TempDir outputs;
-    const std::string errfile = outputs.file("stderr");
-    Ended ended;
-    int err = open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err < 0)
-        return ended;
-    pid_t child = start(args, dir.path().string(), outputs.file("stdout"), err, filesizelimit, outputs.path().string());
-    close(err);
-    if (child > 0)
-        waitpid(child, &ended.raw, 0);
-    ended.err = contents(errfile);
-    return ended;
 }
 
 // A run held at a known point: the program is stopped right before it
@@ -175,7 +179,7 @@ public:
             return;
         }
         fcntl(readend_, F_SETFD, FD_CLOEXEC);
-        child_ = start(args, dir.path().string(), outputs_.file("stdout"), fds[1], -1, outputs_.path().string());
+        child_ = start(args, dir.path().string(), outputs_.file("stdout"), fds[1], outputs_.path().string());
         close(fds[1]);
         full_ = static_cast<std::size_t>(size);
     }
@@ -211,16 +215,21 @@ public:
     }
 
     // Lets the program go on to its end.
-    Ended finish()
+    testsupport::Ran finish()
     {
-        Ended ended;
+        testsupport::Ran ended;
         std::string all;
         char buf[4096];
         ssize_t n;
         while (readend_ >= 0 && (n = read(readend_, buf, sizeof buf)) > 0)
             all.append(buf, static_cast<std::size_t>(n));
-        if (child_ > 0)
-            waitpid(child_, &ended.raw, 0);
+        int raw = 0;
+        if (child_ > 0 && waitpid(child_, &raw, 0) == child_) {
+            if (WIFEXITED(raw))
+                ended.status = WEXITSTATUS(raw);
+            else if (WIFSIGNALED(raw))
+                ended.signal = WTERMSIG(raw);
+        }
         child_ = -1;
         ended.err = all.size() >= filler_ ? all.substr(filler_) : std::string();
         return ended;
@@ -267,20 +276,23 @@ TEST(Faults, FileSizeLimitIsReportedAsFileTooLarge)
 #else
     struct Case {
         const char* what;
+        std::vector<std::string> args;
         bool oldfile;
     } cases[] = {
-        {"a new song file", false},
-        {"an existing song file", true},
+        {"a new song file", {"in.mid", "out.sng"}, false},
+        {"an existing song file", {"in.mid", "out.sng"}, true},
+        {"a set of two songs", {"-o", "out.sng", "in.mid", "second.mid"}, true},
     };
     for (const Case& c : cases) {
         TempDir dir;
         dir.write("in.mid", busysong());
+        dir.write("second.mid", busysong(50));
         if (c.oldfile)
             dir.write("out.sng", oldsong);
         // 4 KiB, as `ulimit -f 4`: the header fits, the tracks do not; the
         // swap file reaches the limit too, on the way.
-        Ended r = runtunepack(dir, {"in.mid", "out.sng"}, 4096);
-        EXPECT_TRUE(r.exited(1)) << c.what << ": status " << r.raw;
+        const testsupport::Ran r = runtunepack(dir, c.args, {{RLIMIT_FSIZE, 4096}});
+        EXPECT_EQ(r.status, 1) << c.what << ": signal " << r.signal;
         EXPECT_NE(r.err.find("error: cannot write out.sng: File too large\n"), std::string::npos) << c.what << "\n" << r.err;
         EXPECT_EQ(r.err.find("Input/output error"), std::string::npos) << c.what << "\n" << r.err;
         EXPECT_FALSE(leftovers(dir)) << c.what;
@@ -289,14 +301,98 @@ TEST(Faults, FileSizeLimitIsReportedAsFileTooLarge)
         else
             EXPECT_FALSE(fs::exists(dir.file("out.sng"))) << c.what;
     }
-    // Under a limit the song fits, the conversion is as without one.
+
+    // Where the song is not limited, the conversion is as without a limit:
+    // a song file within it, and standard output on a pipe (which has no
+    // size), where only the swap file meets the limit and the measures stay
+    // in memory.
     TempDir dir;
     dir.write("in.mid", busysong());
-    Ended free = runtunepack(dir, {"in.mid", "free.sng"});
-    Ended limited = runtunepack(dir, {"in.mid", "limited.sng"}, 1 << 20);
-    EXPECT_TRUE(free.exited(0)) << free.err;
-    EXPECT_TRUE(limited.exited(0)) << limited.err;
-    EXPECT_EQ(TempDir::read(dir.file("limited.sng")), TempDir::read(dir.file("free.sng")));
+    const testsupport::Ran free = runtunepack(dir, {"in.mid", "free.sng"});
+    ASSERT_EQ(free.status, 0) << free.err;
+    const Bytes song = TempDir::read(dir.file("free.sng"));
+    const testsupport::Ran limited = runtunepack(dir, {"in.mid", "limited.sng"}, {{RLIMIT_FSIZE, 1 << 20}});
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(TempDir::read(dir.file("limited.sng")), song);
+    const testsupport::Ran piped = runtunepack(dir, {"in.mid", "-"}, {{RLIMIT_FSIZE, 4096}}, true);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, free.err);
+    EXPECT_TRUE(piped.out == std::string(song.begin(), song.end())) << piped.out.size() << " bytes";
+#endif
+}
+
+// A limit on the memory the program may map (ulimit -v), from the least
+// with which it starts at all up to one with which the conversion
+// succeeds: every run ends in "error: out of memory", exit status 1,
+// nothing written and the old song file untouched, or in the song.
+TEST(Faults, MemoryLimitEndsInOutOfMemory)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "limits on memory (ulimit -v) are POSIX";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps far more memory than any limit leaves";
+#else
+    TempDir dir;
+    dir.write("in.mid", heldnotesong());
+    dir.write("second.mid", busysong(50));
+    using Limits = std::vector<std::pair<decltype(RLIMIT_FSIZE), long long>>;
+
+    // Exit status 127: the system could not load the program ("error while
+    // loading shared libraries"), it did not run.
+    const int notloaded = 127;
+    // About the least limit with which the program is loaded, to 64 KiB.
+    const long long step = 64 << 10;
+    long long fails = 1 << 20, starts = 1LL << 32;
+    ASSERT_EQ(runtunepack(dir, {}, Limits{{RLIMIT_AS, starts}}).status, 2) << "no start under a limit of 4 GiB";
+    ASSERT_EQ(runtunepack(dir, {}, Limits{{RLIMIT_AS, fails}}).status, notloaded) << "a start under a limit of 1 MiB";
+    while (starts - fails > step) {
+        const long long mid = (fails + starts) / 2;
+        (runtunepack(dir, {}, Limits{{RLIMIT_AS, mid}}).status == notloaded ? fails : starts) = mid;
+    }
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool pipe; // the song goes to standard output, a pipe
+    } cases[] = {
+        {"a song file", {"-q", "in.mid", "out.sng"}, false},
+        {"a set of two songs", {"-q", "-o", "out.sng", "in.mid", "second.mid"}, false},
+        {"standard output", {"-q", "in.mid", "-"}, true},
+    };
+    for (const Case& c : cases) {
+        const testsupport::Ran free = runtunepack(dir, c.args, {}, c.pipe);
+        ASSERT_EQ(free.status, 0) << c.what << "\n" << free.err;
+        const std::string song = c.pipe ? free.out : contents(dir.file("out.sng"));
+        int ranout = 0, succeeded = 0;
+        for (long long limit = starts; succeeded < 2; limit += step) {
+            ASSERT_LT(limit, starts + (256LL << 20)) << c.what << ": no success with 256 MiB more than the start";
+            dir.write("out.sng", oldsong);
+            const testsupport::Ran r = runtunepack(dir, c.args, Limits{{RLIMIT_AS, limit}}, c.pipe);
+            const std::string where = std::string(c.what) + ", limit " + std::to_string(limit >> 10) + " KiB";
+            EXPECT_FALSE(leftovers(dir)) << where;
+            if (r.status == notloaded)
+                continue;
+            if (r.status == 0) {
+                ++succeeded;
+                EXPECT_EQ(r.err, "") << where;
+                EXPECT_TRUE((c.pipe ? r.out : contents(dir.file("out.sng"))) == song) << where;
+                continue;
+            }
+            succeeded = 0;
+            ++ranout;
+            EXPECT_EQ(r.status, 1) << where << ": signal " << r.signal << "\n" << r.err;
+            // A set names the song it was at ("song 0: in.mid").
+            const std::string report = "error: out of memory\n";
+            EXPECT_TRUE(r.err.size() >= report.size() && r.err.compare(r.err.size() - report.size(), report.size(), report) == 0 &&
+                        r.err.find("error:") == r.err.size() - report.size() && r.err.find("warning:") == std::string::npos)
+                << where << "\n" << r.err;
+            EXPECT_EQ(r.out, "") << where;
+            EXPECT_EQ(contents(dir.file("out.sng")), oldsong) << where;
+            if (HasFailure())
+                return; // one limit in full is enough to go on
+        }
+        EXPECT_GT(ranout, 0) << c.what << ": the conversion never ran out of memory";
+    }
 #endif
 }
 
@@ -307,13 +403,15 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
 #else
     if (!haveproc())
         GTEST_SKIP() << "needs /proc to see the program wait";
-    TempDir dir;
-    dir.write("in.mid", busysong());
-    const Ended dry = runtunepack(dir, {"in.mid", "dry.sng"});
-    ASSERT_TRUE(dry.exited(0)) << dry.err;
-    const std::size_t before = printedbefore(dry.err, "write track 3 ");
-    ASSERT_NE(before, std::string::npos) << dry.err;
-
+    struct Target {
+        const char* what;
+        std::vector<std::string> args;
+        const char* marker; // the line the program is held before, with its temporary file written in part
+    } targets[] = {
+        {"one song, at its third track", {"in.mid", "out.sng"}, "write track 3 "},
+        {"a set, with the first song written and the second one read", {"-o", "out.sng", "in.mid", "second.mid"},
+         "song 1: "},
+    };
     struct Case {
         const char* what;
         int signal;
@@ -322,26 +420,37 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
         {"kill", SIGTERM},
         {"the terminal closed", SIGHUP},
     };
-    for (const Case& c : cases) {
-        dir.write("out.sng", oldsong);
-        HeldRun run(dir, {"in.mid", "out.sng"}, before);
-        ASSERT_TRUE(run.held()) << c.what << ": the program did not stop at the third track";
-        // It stopped while writing the tracks into the temporary file.
-        ASSERT_TRUE(leftovers(dir)) << c.what;
-        kill(run.pid(), c.signal);
-        const Ended r = run.finish();
-        EXPECT_TRUE(r.killedby(c.signal)) << c.what << ": status " << r.raw;
-        EXPECT_FALSE(leftovers(dir)) << c.what;
-        EXPECT_EQ(contents(dir.file("out.sng")), oldsong) << c.what;
-        EXPECT_EQ(listing(dir), (std::set<std::string>{"dry.sng", "in.mid", "out.sng"})) << c.what;
+    for (const Target& t : targets) {
+        TempDir dir;
+        dir.write("in.mid", busysong());
+        dir.write("second.mid", busysong(50));
+        const testsupport::Ran dry = runtunepack(dir, t.args);
+        ASSERT_EQ(dry.status, 0) << t.what << "\n" << dry.err;
+        const std::size_t before = printedbefore(dry.err, t.marker);
+        ASSERT_NE(before, std::string::npos) << t.what << "\n" << dry.err;
+        for (const Case& c : cases) {
+            const std::string where = std::string(t.what) + ", " + c.what;
+            dir.write("out.sng", oldsong);
+            HeldRun run(dir, t.args, before);
+            ASSERT_TRUE(run.held()) << where << ": the program did not stop there";
+            // It stopped while writing into the temporary file.
+            ASSERT_TRUE(leftovers(dir)) << where;
+            kill(run.pid(), c.signal);
+            const testsupport::Ran r = run.finish();
+            EXPECT_EQ(r.signal, c.signal) << where << ": status " << r.status;
+            EXPECT_FALSE(leftovers(dir)) << where;
+            EXPECT_EQ(contents(dir.file("out.sng")), oldsong) << where;
+            EXPECT_EQ(listing(dir), (std::set<std::string>{"in.mid", "out.sng", "second.mid"})) << where;
+        }
     }
 #endif
 }
 
 // The MIDI file changes while the conversion runs: before the first pass
 // reads it (after the checks opened it), between the passes, and once every
-// pass is done. The conversion reads the file as it was when it was opened:
-// the song is exactly that of the file left alone.
+// pass is done; in a set, while the next song is read. The conversion reads
+// the file as it was when it was opened: the song is exactly that of the
+// file left alone.
 TEST(Faults, InputThatChangesDuringTheRunDoesNotChangeTheSong)
 {
 #ifdef _WIN32
@@ -351,16 +460,8 @@ TEST(Faults, InputThatChangesDuringTheRunDoesNotChangeTheSong)
         GTEST_SKIP() << "needs /proc to see the program wait";
     const Bytes original = busysong(60);
     const Bytes other = busysong(40); // the same length, other notes
+    const Bytes second = busysong(50);
     ASSERT_EQ(original.size(), other.size());
-
-    TempDir drydir;
-    drydir.write("in.mid", original);
-    const Ended dry = runtunepack(drydir, {"in.mid", "out.sng"});
-    ASSERT_TRUE(dry.exited(0)) << dry.err;
-    const Bytes expected = TempDir::read(drydir.file("out.sng"));
-    drydir.write("in.mid", other);
-    ASSERT_TRUE(runtunepack(drydir, {"in.mid", "other.sng"}).exited(0));
-    ASSERT_NE(TempDir::read(drydir.file("other.sng")), expected); // the change would show
 
     struct Change {
         const char* what;
@@ -383,29 +484,44 @@ TEST(Faults, InputThatChangesDuringTheRunDoesNotChangeTheSong)
              }
          }},
     };
+    const std::vector<std::string> single{"in.mid", "out.sng"}, set{"-o", "out.sng", "in.mid", "second.mid"};
     struct Moment {
         const char* what;
+        const std::vector<std::string>& args;
         const char* marker; // the line the program is held before
     } moments[] = {
-        {"before the first pass", "load midi channel 16 "},
-        {"between the passes", "load midi channel 0 "},
-        {"after the last pass", "write track 0 "},
+        {"before the first pass", single, "load midi channel 16 "},
+        {"between the passes", single, "load midi channel 0 "},
+        {"after the last pass", single, "write track 0 "},
+        {"in a set, between the passes of its first song", set, "load midi channel 0 "},
+        {"in a set, while the second song is read", set, "song 1: "},
     };
     for (const Moment& m : moments) {
+        TempDir drydir;
+        drydir.write("in.mid", original);
+        drydir.write("second.mid", second);
+        const testsupport::Ran dry = runtunepack(drydir, m.args);
+        ASSERT_EQ(dry.status, 0) << m.what << "\n" << dry.err;
+        const Bytes expected = TempDir::read(drydir.file("out.sng"));
+        drydir.write("in.mid", other);
+        ASSERT_EQ(runtunepack(drydir, m.args).status, 0) << m.what;
+        ASSERT_NE(TempDir::read(drydir.file("out.sng")), expected) << m.what; // the change would show
         const std::size_t before = printedbefore(dry.err, m.marker);
         ASSERT_NE(before, std::string::npos) << m.marker << "\n" << dry.err;
         for (const Change& c : changes) {
+            const std::string where = std::string(m.what) + ", " + c.what;
             TempDir dir;
             dir.write("in.mid", original);
+            dir.write("second.mid", second);
             dir.write("out.sng", oldsong);
-            HeldRun run(dir, {"in.mid", "out.sng"}, before);
-            ASSERT_TRUE(run.held()) << m.what << ", " << c.what << ": the program did not stop there";
+            HeldRun run(dir, m.args, before);
+            ASSERT_TRUE(run.held()) << where << ": the program did not stop there";
             c.make(dir);
-            const Ended r = run.finish();
-            EXPECT_TRUE(r.exited(0)) << m.what << ", " << c.what << ": status " << r.raw << "\n" << r.err;
-            EXPECT_EQ(r.err, dry.err) << m.what << ", " << c.what;
-            EXPECT_TRUE(TempDir::read(dir.file("out.sng")) == expected) << m.what << ", " << c.what;
-            EXPECT_FALSE(leftovers(dir)) << m.what << ", " << c.what;
+            const testsupport::Ran r = run.finish();
+            EXPECT_EQ(r.status, 0) << where << ": signal " << r.signal << "\n" << r.err;
+            EXPECT_EQ(r.err, dry.err) << where;
+            EXPECT_TRUE(TempDir::read(dir.file("out.sng")) == expected) << where;
+            EXPECT_FALSE(leftovers(dir)) << where;
         }
     }
 #endif

@@ -292,7 +292,7 @@ TEST(Tunepack, NameOption)
 #ifndef _WIN32
 // A FIFO as the song file: the reader at its other end receives the whole
 // file, the same bytes as a conversion into a file, and /dev/stdout into a
-// pipe likewise.
+// pipe likewise. /dev/full takes nothing, and the error says so.
 TEST(Tunepack, FifoAndDevStdoutTargets)
 {
     TempDir dir;
@@ -321,6 +321,13 @@ TEST(Tunepack, FifoAndDevStdoutTargets)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), expected);
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng", "song.fifo"}));
+
+    // A character device that takes nothing: the one write fails, and says so.
+    if (fs::exists("/dev/full")) {
+        r = tunepack(dir, {"-q", "two.mid", "/dev/full"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "error: cannot write /dev/full: No space left on device\n");
+    }
 }
 
 // What a terminal shows after the run: carriage returns go back to the
@@ -378,6 +385,14 @@ TEST(Tunepack, ProgressOnATerminalLeavesNothing)
             EXPECT_NE(r.err.find("load midi channel 0  \r"), std::string::npos) << c.what;
         }
     }
+    // A song file is not written to a terminal.
+    testsupport::Run screen;
+    screen.errorterminal = true;
+    screen.outputterminal = true;
+    Ran onscreen = tunepack(dir, {"-q", "two.mid", "-"}, screen);
+    EXPECT_EQ(onscreen.status, 1);
+    EXPECT_EQ(onscreen.err, "error: cannot write standard output: it is a terminal (redirect it to a file or a pipe)\n");
+
     // A line is erased with as many spaces as it had characters.
     Ran r = tunepack(dir, {"two.mid", "two.sng"}, how);
     EXPECT_NE(r.err.find("write track 16   \r                 \r"), std::string::npos) << r.err;

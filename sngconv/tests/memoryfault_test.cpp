@@ -11,9 +11,18 @@
 #include <string>
 
 #include "conversionhelpers.h"
+#include "platform/replacefile.h"
 #include "seqstore/recordpool.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/messages.h"
 #include "sngconv/songset.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -256,6 +265,58 @@ TEST(MemoryFault, MessageThatCannotBeRememberedReportsOutOfMemory)
     injector.armed = false;
     captured.messages.error("after");
     EXPECT_EQ(captured.text(), "error: before\n" + outofmemory);
+}
+
+// Memory can run out so far that not even the exception can be made, and
+// std::terminate() is called: under a watch the program then ends as when
+// memory runs out, with the temporary song file gone and the old one as it
+// was. A termination for another reason is left to the handler that was
+// there before, which aborts. In a child process (POSIX).
+TEST(MemoryFault, TerminationAfterMemoryRanOutEndsInOutOfMemory)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the program ends in a child process (fork)";
+#else
+    struct Case {
+        const char* what;
+        bool ranout;
+        int status; // -1: ended by a signal
+        std::string messages;
+    } cases[] = {
+        {"memory ran out", true, 1, outofmemory},
+        {"another reason", false, -1, ""},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        const std::string out = dir.write("out.sng", oldsong);
+        sngtest::CapturedMessages captured;
+        captured.messages.progress("");
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const rlimit nocore{0, 0}; // the abort leaves no core file
+            setrlimit(RLIMIT_CORE, &nocore);
+            sngconv::MemoryWatch watch(captured.messages);
+            platform::ReplacingFile file;
+            if (!file.open(out.c_str()))
+                _exit(10);
+            if (c.ranout)
+                captured.messages.outofmemory();
+            std::terminate();
+        }
+        int raw = 0;
+        ASSERT_EQ(waitpid(child, &raw, 0), child) << c.what;
+        if (c.status >= 0)
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == c.status) << c.what << ": status " << raw;
+        else
+            EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGABRT) << c.what << ": status " << raw;
+        EXPECT_EQ(captured.text(), c.messages) << c.what;
+        if (c.ranout) {
+            EXPECT_EQ(dir.names(), std::set<std::string>{"out.sng"}) << c.what;
+        }
+        EXPECT_EQ(testsupport::TempDir::read(out), Bytes(oldsong.begin(), oldsong.end())) << c.what;
+    }
+#endif
 }
 
 } // namespace

@@ -66,4 +66,9 @@ private:
     int error_ = 0;
 };
 
+// Removes the temporary file that a ReplacingFile is writing, if there is
+// one, at once: for a program that has to end without unwinding (see
+// sngconv/memorywatch.h). Allocates nothing. On Windows it does nothing.
+void removeunfinishedfile();
+
 } // namespace platform

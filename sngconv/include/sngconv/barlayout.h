@@ -76,6 +76,8 @@ public:
     // A measure that starts at or before `time` is not a whole number of
     // sixteenth notes long and was rounded to one.
     bool roundedby(std::uint32_t time) const;
+    // How many measures that start at or before `time` were rounded so.
+    std::int64_t roundedcount(std::uint32_t time) const;
     bool grouped() const { return grouped_; }
 
 private:

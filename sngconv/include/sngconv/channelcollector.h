@@ -8,12 +8,16 @@
 // event reaches the conversion is marked as seen.
 //
 // Events are placed in the song's bars (SongImage::bars_), laid out before
-// the reading. Everything the reading has to say goes to the conversion's
-// Messages: the reader's errors and warnings, and "out of memory".
+// the reading. The song's counts (SongImage::counts_) are made here too,
+// each event counted once: what the reading meets, what the conversion
+// stores and what it drops. Everything the reading has to say goes to the
+// conversion's Messages: the reader's errors and warnings, and "out of
+// memory".
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "seqstore/eventcollector.h"
 #include "sngconv/barlayout.h"
@@ -55,8 +59,31 @@ public:
 
     int mergestart() override;
 
+    // ---- Counted as the reading meets them (the song's counts) -----------------
+    // Every note-on and note-off, then made into notes by the collector.
+    void noteon(int channel, int key, int velocity) override;
+    void noteoff(int channel, int key, int velocity) override;
+    // What the song file cannot hold and the collector makes no record of:
+    // system exclusive messages, and meta events other than texts, tempos,
+    // time and key signatures and ends of track (a meta event that the
+    // reader could not take as its type counts by its type).
+    void sysex(int length, const unsigned char* data) override;
+    void sysexfile(std::FILE* file, std::int32_t offset, std::int32_t length) override;
+    void xgsystemon() override;
+    void gmsystemon() override;
+    void gsreset() override;
+    void gsexit() override;
+    void meta(int type, int length, const unsigned char* data) override;
+    void metafile(int type, std::FILE* file, std::int32_t offset, std::int32_t length) override;
+    void sequencenumber(int number) override;
+    void channelprefix(int channel) override;
+    void port(int port) override;
+    void smpteoffset(int rate, int hours, int minutes, int seconds, int frames, int subframes) override;
+
 private:
     void convertnote(int channel, const seqstore::NoteEvent& note);
+    std::int16_t datavalue(int value);
+    void countmeta(int type);
     void stamptimesigs();
 
     SongImage* song_;

@@ -30,9 +30,10 @@ constexpr std::int16_t toi3units(std::uint32_t units, int unitsperbeat)
 // status byte read as data; the reader has warned); such a value is taken
 // as the largest one, 127, which keeps the event what it was (a program of
 // 128 would be the drum kit, a key of 128 would wrap to 0).
+constexpr int largestdatavalue = 127;
 constexpr std::int16_t databyte(int value)
 {
-    return static_cast<std::int16_t>(value > 127 ? 127 : value < 0 ? 0 : value);
+    return static_cast<std::int16_t>(value > largestdatavalue ? largestdatavalue : value < 0 ? 0 : value);
 }
 
 // MIDI pan 0..127 on the song record's scale 0..30 (64 is the centre 15),

@@ -19,18 +19,19 @@ namespace sngconv {
 void growtrack(SongImage& song, int track, int count);
 
 // Names the song after `text` (its first 10 characters) unless it has a name
-// already; a null or empty text changes nothing.
-void setsongname(SongImage& song, const char* text);
+// already; a null or empty text changes nothing. True when it named the song.
+bool setsongname(SongImage& song, const char* text);
 
 // A note from firstmeasure/startpos to lastmeasure/endpos, one event per
 // measure it touches (see putnote).
 int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
              std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity);
 
-// A tempo in beats per minute, clamped to 40..240. At the very start of the
-// song (measure 0, position 0) it is the song's tempo and no event (a later
-// tempo at that place replaces it); elsewhere a tempo event on the song-wide
-// track.
+// A tempo in beats per minute, clamped to 40..240 (counted in the song's
+// counts when it had to be). At the very start of the song (measure 0,
+// position 0) it is the song's tempo and no event (a later tempo at that
+// place replaces it, and the start tempo before clamping is kept when it was
+// clamped); elsewhere a tempo event on the song-wide track.
 int emittempo(SongImage& song, std::int16_t measure, std::int16_t pos, std::int32_t bpm);
 
 int emitpitch(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t value);

@@ -7,6 +7,7 @@
 
 #include "sngconv/barlayout.h"
 #include "sngconv/messages.h"
+#include "sngconv/report.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songstream.h"
 #include "sngconv/swapstore.h"
@@ -105,6 +106,8 @@ public:
     // The song's bars, which every pass places its events in; made before
     // the first pass converts anything.
     std::optional<BarLayout> bars_;
+    // What the conversion counted, for the report.
+    Counts counts_;
 };
 
 } // namespace sngconv

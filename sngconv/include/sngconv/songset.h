@@ -27,9 +27,10 @@ namespace sngconv {
 // together pass the 974112 bytes that the file's addresses reach. An input
 // that is converted after errors (a damaged file) is written with what it
 // held, and the status is 1. `settings` apply to the first input (a set of
-// one, such as a long song continued).
+// one, such as a long song continued). When the file was written and
+// `reports` is given, each input's report is added to it, in order.
 int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
-               const Settings& settings = {});
+               const Settings& settings = {}, std::vector<Report>* reports = nullptr);
 
 // Refuses a target that is one of the inputs, or an existing file that
 // holds a MIDI file (its first bytes "MThd", or "RIFF" with "RMID"):

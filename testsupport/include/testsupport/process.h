@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,13 +57,21 @@ struct Run {
     bool outputpipe = false;
 #ifndef _WIN32
     // Standard error is a pseudo-terminal (in raw mode: the bytes arrive as
-    // written, "\n" is not made "\r\n").
+    // written, "\n" is not made "\r\n"); Ran::err holds what it received.
     bool errorterminal = false;
+    // Standard output goes to the same terminal (with errorterminal), as when
+    // a user watches both: Ran::err holds them as they arrived, Ran::out
+    // stays empty.
+    bool outputterminal = false;
+    // Resource limits (RLIMIT_FSIZE, RLIMIT_AS, ...) set in the program's
+    // process only: soft and hard limit both the given value.
+    std::vector<std::pair<decltype(RLIMIT_FSIZE), long long>> limits;
 #endif
 };
 
 struct Ran {
     int status = -1; // the exit status; -1 when it could not start or was killed
+    int signal = 0;  // POSIX: the signal that ended the program, if one did
     std::string out, err;
 };
 
@@ -249,14 +258,23 @@ inline Ran run(const Run& r)
         // Only calls that are safe between fork() and exec().
         struct sigaction dfl = {};
         dfl.sa_handler = SIG_DFL;
-        sigaction(SIGPIPE, &dfl, nullptr); // as a shell would start it
+        // As a shell would start it (a test runner may ignore some of them).
+        for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
+            sigaction(s, &dfl, nullptr);
         int in = r.input ? inpipe[0] : open("/dev/null", O_RDONLY);
-        int out = r.outputpipe ? outpipe[1] : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = r.errorterminal && r.outputterminal ? slave
+                  : r.outputpipe                         ? outpipe[1]
+                                                         : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = r.errorterminal ? slave : open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
         if (!r.workdir.empty() && chdir(r.workdir.c_str()) != 0)
             _exit(126);
+        for (const auto& [resource, value] : r.limits) {
+            const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+            if (setrlimit(resource, &limit) != 0)
+                _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -304,8 +322,12 @@ inline Ran run(const Run& r)
     if (outpipe[0] >= 0)
         drain(outpipe[0], piped);
     int raw = 0;
-    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw))
-        result.status = WEXITSTATUS(raw);
+    if (child > 0 && waitpid(child, &raw, 0) == child) {
+        if (WIFEXITED(raw))
+            result.status = WEXITSTATUS(raw);
+        else if (WIFSIGNALED(raw))
+            result.signal = WTERMSIG(raw);
+    }
     feeder.join();
     terminalreader.join();
 #endif
@@ -313,6 +335,8 @@ inline Ran run(const Run& r)
 #ifndef _WIN32
     if (r.errorterminal) {
         result.err = onterminal;
+        if (r.outputterminal)
+            result.out.clear();
         return result;
     }
 #endif

@@ -1,6 +1,7 @@
 // Running out of memory, wherever in a conversion it happens.
 #pragma once
 
+#include <exception>
 #include <new>
 
 #include "sngconv/messages.h"
@@ -17,8 +18,16 @@ namespace sngconv {
 // conversion knows, however the failure was handled where it happened, and
 // writes no song file.
 //
-// Watches nest; each puts back the new handler and the Messages it found.
-// The conversions run under watchmemory(), below.
+// Memory can run out so far that not even the exception can be made, or
+// the exception can meet a place that may not throw; the program is then
+// ended by std::terminate(). While a watch lives, that too ends as running
+// out of memory does: the report, the song file's temporary file removed
+// (POSIX), exit status 1. A termination for any other reason goes on to
+// the handler that was there before.
+//
+// Watches nest; each puts back the new handler, the terminate handler and
+// the Messages it found. The conversions run under watchmemory(), below,
+// and so does the whole of the program, from before its first allocation.
 class MemoryWatch {
 public:
     explicit MemoryWatch(Messages& messages);
@@ -29,6 +38,7 @@ public:
 private:
     Messages* previousmessages_;
     std::new_handler previoushandler_;
+    std::terminate_handler previousterminate_;
 };
 
 // Runs a conversion (a callable returning its exit status) under a

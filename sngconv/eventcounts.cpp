@@ -1,0 +1,107 @@
+// The counts the reading makes as it meets the events: note-ons and
+// note-offs before the collector pairs them, and what the song file cannot
+// hold and the collector keeps no record of. Each callback comes once per
+// event of the file; the events are then read on as before.
+#include "sngconv/channelcollector.h"
+
+namespace sngconv {
+
+namespace {
+
+constexpr int firsttexttype = 0x01;
+constexpr int lasttexttype = 0x0F;
+constexpr int keysignaturetype = 0x59;
+constexpr int endoftracktype = 0x2F;
+
+} // namespace
+
+void ChannelCollector::noteon(int channel, int key, int velocity)
+{
+    ++song_->counts_.noteons;
+    Reporting::noteon(channel, key, velocity);
+}
+
+void ChannelCollector::noteoff(int channel, int key, int velocity)
+{
+    ++song_->counts_.noteoffs;
+    Reporting::noteoff(channel, key, velocity);
+}
+
+void ChannelCollector::sysex(int, const unsigned char*)
+{
+    ++song_->counts_.sysex;
+}
+
+void ChannelCollector::sysexfile(std::FILE*, std::int32_t, std::int32_t)
+{
+    ++song_->counts_.sysex;
+}
+
+void ChannelCollector::xgsystemon()
+{
+    ++song_->counts_.sysex;
+}
+
+void ChannelCollector::gmsystemon()
+{
+    ++song_->counts_.sysex;
+}
+
+void ChannelCollector::gsreset()
+{
+    ++song_->counts_.sysex;
+}
+
+void ChannelCollector::gsexit()
+{
+    ++song_->counts_.sysex;
+}
+
+// A meta event by its type: a text or a key signature the reader could not
+// take as one (cut by the end of the file, or a key outside -7..7) counts
+// as what it is, an end of track not at all, anything else as another meta
+// event.
+void ChannelCollector::countmeta(int type)
+{
+    Counts& counts = song_->counts_;
+    if (type == endoftracktype)
+        return;
+    if (type >= firsttexttype && type <= lasttexttype)
+        ++counts.texts;
+    else if (type == keysignaturetype)
+        ++counts.keysignatures;
+    else
+        ++counts.othermeta;
+}
+
+void ChannelCollector::meta(int type, int, const unsigned char*)
+{
+    countmeta(type);
+}
+
+void ChannelCollector::metafile(int type, std::FILE*, std::int32_t, std::int32_t)
+{
+    countmeta(type);
+}
+
+void ChannelCollector::sequencenumber(int)
+{
+    ++song_->counts_.othermeta;
+}
+
+void ChannelCollector::channelprefix(int)
+{
+    ++song_->counts_.othermeta;
+}
+
+void ChannelCollector::port(int)
+{
+    ++song_->counts_.othermeta;
+}
+
+void ChannelCollector::smpteoffset(int, int, int, int, int, int)
+{
+    ++song_->counts_.othermeta;
+}
+
+} // namespace sngconv

@@ -1,0 +1,72 @@
+// The conversion report: what a song holds and what the conversion could
+// not keep, measured by the conversion itself (tunepack --report).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sngconv {
+
+// Counted while the MIDI file is converted, each event once.
+struct Counts {
+    // Notes of the MIDI file, of every channel.
+    std::uint64_t noteons = 0;  // note-on messages (velocity above 0)
+    std::uint64_t noteoffs = 0; // note-off messages, note-ons of velocity 0 included
+    std::uint64_t notesstored = 0;
+    std::uint64_t noteslost = 0;         // starting past the last bar the song file stores
+    std::uint64_t notesneverstopped = 0; // no note-off before the end of the file
+    std::uint64_t strayoffs = 0;         // note-offs that stopped no sounding note, dropped
+
+    // What the song file cannot hold.
+    std::uint64_t sysex = 0;          // system exclusive messages
+    std::uint64_t texts = 0;          // text, copyright, track names, lyrics, markers, cue points...
+    std::uint64_t keysignatures = 0;
+    std::uint64_t othermeta = 0;      // other meta events, end of track not counted
+    std::uint64_t temposclamped = 0;  // tempos outside 40 to 240 bpm, stored as the nearer end
+    std::uint64_t datavalues = 0;     // data values above 127, taken as 127
+    std::uint64_t roundedmeasures = 0; // measures not a whole number of sixteenth notes long
+
+    // The song's start tempo as the MIDI file gives it, when it lay outside
+    // 40 to 240 bpm.
+    std::optional<std::int32_t> starttempo;
+    // Notes converted, by the block of 256 bars (a song of the song file)
+    // their start lies in: which of them are stored depends on how many
+    // songs the song may fill.
+    std::vector<std::uint64_t> notesbyblock;
+
+    // A converted note that starts in bar `bar`.
+    void note(std::int64_t bar);
+};
+
+// One song of the song file.
+struct Report {
+    std::string input;      // the MIDI file as given
+    std::vector<int> slots; // the song file's songs it went into
+    std::string name;       // as stored
+    int tempo = 0;          // bpm as stored
+    // The start tempo of the MIDI file when it lay outside 40 to 240 bpm and
+    // was clamped to `tempo`.
+    std::optional<std::int32_t> tempofrom;
+    std::int64_t barsstored = 0;
+    std::int64_t barsneeded = 0;
+    bool grouped = false;   // short measures share bars
+    bool continued = false; // continued in the following songs
+    Counts counts;
+};
+
+class SongImage;
+
+// The report of `song`, converted from `input` into the songs `slots` of
+// the song file: its first `slots.size()` blocks of 256 bars are stored.
+Report songreport(const SongImage& song, const std::string& input, const std::vector<int>& slots);
+
+// The report as text, one "what: value" line each, for a person.
+std::string reporttext(const Report& report);
+// The report as one JSON object on one line.
+std::string reportjson(const Report& report);
+// Several songs (a set): a JSON array of their objects, one per line.
+std::string reportjson(const std::vector<Report>& reports);
+
+} // namespace sngconv

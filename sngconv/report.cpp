@@ -1,0 +1,150 @@
+#include "sngconv/report.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "jsontext/jsonstring.h"
+#include "sngconv/songformat.h"
+#include "sngconv/songimage.h"
+
+namespace sngconv {
+
+namespace {
+
+// The bars of one song of the song file.
+constexpr auto blockbars = static_cast<std::int64_t>(TrackBuffer::storedmeasures);
+
+// The counts in the order both forms show them: the text's label, the
+// JSON's field name, the member.
+struct Line {
+    const char* label;
+    const char* field;
+    std::uint64_t Counts::*count;
+};
+
+const Line notelines[] = {
+    {"note-ons in the MIDI file", "noteons", &Counts::noteons},
+    {"note-offs in the MIDI file", "noteoffs", &Counts::noteoffs},
+    {"notes stored", "stored", &Counts::notesstored},
+    {"notes lost past the last bar", "lost", &Counts::noteslost},
+    {"notes never stopped", "neverstopped", &Counts::notesneverstopped},
+    {"stray note-offs dropped", "strayoffs", &Counts::strayoffs},
+};
+
+const Line droppedlines[] = {
+    {"system exclusive messages", "sysex", &Counts::sysex},
+    {"text and lyric events", "texts", &Counts::texts},
+    {"key signatures", "keysignatures", &Counts::keysignatures},
+    {"other meta events", "othermeta", &Counts::othermeta},
+    {"tempos clamped to 40..240 bpm", "temposclamped", &Counts::temposclamped},
+    {"data values above 127 taken as 127", "datavalues", &Counts::datavalues},
+    {"measures rounded to sixteenth notes", "roundedmeasures", &Counts::roundedmeasures},
+};
+
+const char* yesno(bool b)
+{
+    return b ? "yes" : "no";
+}
+
+const char* jbool(bool b)
+{
+    return b ? "true" : "false";
+}
+
+std::string slotlist(const std::vector<int>& slots, const char* separator)
+{
+    std::string s;
+    for (int slot : slots)
+        s += (s.empty() ? "" : separator) + std::to_string(slot);
+    return s;
+}
+
+std::string countsjson(const Counts& counts, const Line* lines, std::size_t n)
+{
+    std::string s = "{";
+    for (std::size_t i = 0; i < n; ++i)
+        s += std::string(i ? ", " : "") + "\"" + lines[i].field + "\": " + std::to_string(counts.*lines[i].count);
+    return s + "}";
+}
+
+} // namespace
+
+void Counts::note(std::int64_t bar)
+{
+    const auto block = static_cast<std::size_t>(bar < 0 ? 0 : bar / blockbars);
+    if (notesbyblock.size() <= block)
+        notesbyblock.resize(block + 1);
+    ++notesbyblock[block];
+}
+
+Report songreport(const SongImage& song, const std::string& input, const std::vector<int>& slots)
+{
+    Report r;
+    r.input = input;
+    r.slots = slots;
+    const char* name = song.name_[0] ? song.name_.data()
+                                      : reinterpret_cast<const char*>(recordtemplate().data() + recordname);
+    r.name.assign(name, std::find(name, name + namelength, '\0'));
+    r.tempo = song.tempo_;
+    r.tempofrom = song.counts_.starttempo;
+    for (const TrackBuffer& track : song.tracks_)
+        r.barsneeded = std::max<std::int64_t>(r.barsneeded, track.measurecount());
+    const std::int64_t room = blockbars * static_cast<std::int64_t>(slots.size());
+    r.barsstored = std::min(r.barsneeded, room);
+    r.grouped = song.bars_ && song.bars_->grouped();
+    r.continued = slots.size() > 1;
+    r.counts = song.counts_;
+    const std::vector<std::uint64_t>& blocks = song.counts_.notesbyblock;
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        (b < slots.size() ? r.counts.notesstored : r.counts.noteslost) += blocks[b];
+    return r;
+}
+
+std::string reporttext(const Report& r)
+{
+    std::string s;
+    auto line = [&s](const std::string& label, const std::string& value) {
+        s += label + ": " + value + "\n";
+    };
+    line("input", r.input);
+    line(r.slots.size() == 1 ? "song" : "songs", slotlist(r.slots, " "));
+    line("name", jsontext::quoted(r.name));
+    line("tempo", std::to_string(r.tempo) + " bpm" +
+                      (r.tempofrom ? " (the MIDI file's " + std::to_string(*r.tempofrom) + " bpm clamped)" : ""));
+    line("bars stored", std::to_string(r.barsstored));
+    line("bars the song needs", std::to_string(r.barsneeded));
+    line("short measures grouped", yesno(r.grouped));
+    line("continued", yesno(r.continued));
+    for (const Line& l : notelines)
+        line(l.label, std::to_string(r.counts.*l.count));
+    s += "not stored:\n";
+    for (const Line& l : droppedlines)
+        line(std::string("  ") + l.label, std::to_string(r.counts.*l.count));
+    return s;
+}
+
+std::string reportjson(const Report& r)
+{
+    std::string s = "{\"input\": " + jsontext::quoted(r.input);
+    s += ", \"slots\": [" + slotlist(r.slots, ", ") + "]";
+    s += ", \"name\": " + jsontext::quoted(r.name);
+    s += ", \"tempo\": " + std::to_string(r.tempo);
+    s += ", \"tempofrom\": " + (r.tempofrom ? std::to_string(*r.tempofrom) : std::string("null"));
+    s += ", \"barsstored\": " + std::to_string(r.barsstored);
+    s += ", \"barsneeded\": " + std::to_string(r.barsneeded);
+    s += std::string(", \"grouped\": ") + jbool(r.grouped);
+    s += std::string(", \"continued\": ") + jbool(r.continued);
+    s += ", \"notes\": " + countsjson(r.counts, notelines, std::size(notelines));
+    s += ", \"notstored\": " + countsjson(r.counts, droppedlines, std::size(droppedlines));
+    return s + "}";
+}
+
+std::string reportjson(const std::vector<Report>& reports)
+{
+    std::string s = "[";
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        s += (i ? ",\n " : "\n ") + reportjson(reports[i]);
+    return s + (reports.empty() ? "]" : "\n]");
+}
+
+} // namespace sngconv
