@@ -4,13 +4,14 @@
 # MIDI files, in one run on one machine:
 #
 #   instructions   valgrind (callgrind) counts, one run each (they do not vary)
-#   wall time      the median of RUNS runs of the whole program, start included
+#   wall time      the median of RUNS runs of the whole program, start included,
+#                  tunepack and midicsv by turns
 #   peak memory    the largest resident set (GNU time), and the same for a
 #                  run that only prints the usage, to tell the program's own
-#                  part
+#                  part; and the peak heap of the 200k song (valgrind massif)
 #   corpus loop    every file of the folder converted one after the other,
 #                  against midicsv over the same files (the median of three
-#                  loops; files on which midicsv does not finish within 5 s
+#                  loops each, by turns; files on which midicsv does not finish within 5 s
 #                  are left out of both)
 #
 # usage: bench/midicsv-compare.sh [BUILD [RUNS [CORPUS]]]
@@ -53,17 +54,18 @@ instructions() {
         sed -n 's/^==[0-9]*== Collected : //p'
 }
 
-# The median wall time in milliseconds (3 decimals) of RUNS runs.
-walltime() {
-    local i start end times=()
+# The median wall times in milliseconds (3 decimals) of RUNS runs of two
+# commands, given as two function names, run by turns so that the machine's
+# other load falls on both alike: prints "A B".
+walltimes() {
+    local i start end a=() b=()
     for ((i = 0; i < runs; ++i)); do
-        start=$(nanos)
-        "$@" >/dev/null 2>&1 </dev/null
-        end=$(nanos)
-        times+=($((end - start)))
+        start=$(nanos); "$1" >/dev/null 2>&1 </dev/null; end=$(nanos); a+=($((end - start)))
+        start=$(nanos); "$2" >/dev/null 2>&1 </dev/null; end=$(nanos); b+=($((end - start)))
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1e6 }'
+    printf '%s %s\n' "$(median "${a[@]}")" "$(median "${b[@]}")"
 }
+median() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1e6 }'; }
 
 # The largest resident set in KiB.
 peakrss() {
@@ -79,7 +81,7 @@ echo "tunepack against midicsv on $(nproc) cores; wall times are medians of $run
 echo
 echo "| song | events | file KiB | tunepack instructions | midicsv instructions | ratio | tunepack ms | midicsv ms | ratio | tunepack peak RSS KiB |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-declare -A instr
+declare -A instr wall midiwall minstr rss
 for name in realistic50000 realistic100000 realistic200000 realistic400000 realistic800000 realistic1600000 \
             realistic200000held; do
     song=$work/songs/$name.mid
@@ -93,27 +95,61 @@ for name in realistic50000 realistic100000 realistic200000 realistic400000 reali
         # midicsv only where the ratio is a target: the 200k songs.
         if [ "$events" = 200000 ]; then
             mi=$(instructions midicsv "$song" /dev/null)
+            minstr[$name]=$mi
             ir=$(ratio "$ti" "$mi")
         fi
     fi
-    tw=$(walltime "$tunepack" "$song" "$out")
-    mw=$(walltime midicsv "$song" /dev/null)
-    echo "| $name | $events | $kib | $ti | $mi | $ir | $tw | $mw | $(ratio "$tw" "$mw") | $(peakrss "$tunepack" "$song" "$out") |"
+    tunepacksong() { "$tunepack" "$song" "$out"; }
+    midicsvsong() { midicsv "$song" /dev/null; }
+    read -r tw mw <<<"$(walltimes tunepacksong midicsvsong)"
+    wall[$name]=$tw
+    midiwall[$name]=$mw
+    rss[$name]=$(peakrss "$tunepack" "$song" "$out")
+    echo "| $name | $events | $kib | $ti | $mi | $ir | $tw | $mw | $(ratio "$tw" "$mw") | ${rss[$name]} |"
 done
 echo
-echo "peak RSS of tunepack printing its usage only: $(peakrss "$tunepack") KiB"
+
+# The targets, each with its figure: "ok" or "MISSED".
+verdict() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { print (v != "-" && v >= lo && v <= hi) ? "ok" : "MISSED" }'; }
+normal=realistic200000
+held=realistic200000held
+size=$(wc -c <"$work/songs/$normal.mid")
+limit=$(( (2 * size + 4 * 1024 * 1024) / 1024 ))
+usage=$(peakrss "$tunepack")
+echo "targets (200k songs; ratios of tunepack to midicsv unless said):"
+for name in $normal $held; do
+    if [ "$havevalgrind" = 1 ]; then
+        r=$(ratio "${instr[$name]}" "${minstr[$name]}")
+        echo "  $name instructions: $r (at most 0.5) $(verdict "$r" 0 0.5)"
+    fi
+    r=$(ratio "${wall[$name]}" "${midiwall[$name]}")
+    echo "  $name wall time: $r (at most 0.8) $(verdict "$r" 0 0.8)"
+done
 if [ "$havevalgrind" = 1 ]; then
-    echo "held note against the normal song (instructions): $(ratio "${instr[realistic200000held]}" "${instr[realistic200000]}")"
-    printf 'each doubling of the events (instructions):'
+    r=$(ratio "${instr[$held]}" "${instr[$normal]}")
+    echo "  held note against the normal song, instructions: $r (at most 1.15) $(verdict "$r" 0 1.15)"
+fi
+r=$(ratio "${wall[$held]}" "${wall[$normal]}")
+echo "  held note against the normal song, wall time: $r (at most 1.15) $(verdict "$r" 0 1.15)"
+if [ "$havevalgrind" = 1 ]; then
+    printf '  each doubling of the events, instructions (2.0 +- 0.1):'
     previous=
     for n in 50000 100000 200000 400000 800000 1600000; do
-        [ -n "$previous" ] && printf ' %s' "$(ratio "${instr[realistic$n]}" "${instr[realistic$previous]}")"
+        if [ -n "$previous" ]; then
+            r=$(ratio "${instr[realistic$n]}" "${instr[realistic$previous]}")
+            printf ' %s %s' "$r" "$(verdict "$r" 1.9 2.1)"
+        fi
         previous=$n
     done
     echo
+    valgrind --tool=massif --massif-out-file="$work/massif" "$tunepack" "$work/songs/$normal.mid" "$out" >/dev/null 2>&1 </dev/null
+    heap=$(awk -F= '/^mem_heap_B=/ { h = $2 } /^mem_heap_extra_B=/ { if (h + $2 > m) m = h + $2 } END { printf "%d", m / 1024 }' "$work/massif")
+    echo "  $normal peak heap (massif, with malloc's own bytes): $heap KiB (at most $limit KiB: twice the file and 4 MiB) $(verdict "$heap" 0 "$limit")"
 else
-    echo "valgrind is not installed: no instruction counts"
+    echo "  valgrind is not installed: no instruction counts and no peak heap"
 fi
+echo "  $normal peak resident set, the whole process: ${rss[$normal]} KiB (at most $limit KiB) $(verdict "${rss[$normal]}" 0 "$limit");" \
+     "printing the usage only: $usage KiB"
 
 echo
 if [ ! -d "$corpus" ]; then
@@ -124,22 +160,28 @@ find "$corpus" -type f | sort >"$work/all"
 : >"$work/files"
 left=0
 while read -r f; do
-    if timeout 5 midicsv "$f" /dev/null >/dev/null 2>&1 </dev/null || [ $? -ne 124 ]; then
+    # (a crash of midicsv counts as finishing; the shell's report of it is
+    # not shown)
+    if { timeout 5 midicsv "$f" /dev/null >/dev/null 2>&1 </dev/null; } 2>/dev/null || [ $? -ne 124 ]; then
         echo "$f" >>"$work/files"
     else
         left=$((left + 1))
     fi
 done <"$work/all"
-loop() {
+tunepackloop() {
     local f
     while read -r f; do
-        "$@" "$f" >/dev/null 2>&1 </dev/null
+        "$tunepack" "$f" "$out"
     done <"$work/files"
 }
-tunepackone() { "$tunepack" "$1" "$out"; }
-midicsvone() { midicsv "$1" /dev/null; }
+midicsvloop() {
+    local f
+    while read -r f; do
+        { midicsv "$f" /dev/null; } 2>/dev/null
+    done <"$work/files"
+}
 runs=3
-tl=$(walltime loop tunepackone)
-ml=$(walltime loop midicsvone)
+read -r tl ml <<<"$(walltimes tunepackloop midicsvloop)"
+r=$(ratio "$tl" "$ml")
 echo "corpus loop over $(wc -l <"$work/files") files of $corpus ($left left out: midicsv does not finish):" \
-     "tunepack $tl ms, midicsv $ml ms, ratio $(ratio "$tl" "$ml")"
+     "tunepack $tl ms, midicsv $ml ms, ratio $r (at most 1.5) $(verdict "$r" 0 1.5)"

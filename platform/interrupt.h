@@ -16,7 +16,28 @@
 // On Windows these do nothing (a console's Ctrl+C ends the program as it is).
 #pragma once
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 namespace platform {
+
+#ifndef _WIN32
+// Holds the signals back for its lifetime; one that came meanwhile arrives
+// when it ends. Around making a file and what keeps it from being left
+// behind (registering it here, unlinking it), so that no signal comes in
+// between.
+class InterruptsHeld {
+public:
+    InterruptsHeld();
+    ~InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+#endif
 
 // Removes `path` if one of the signals arrives before forgetremoval().
 // A name too long to copy is not registered.

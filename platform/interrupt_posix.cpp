@@ -31,25 +31,6 @@ extern "C" void oninterrupt(int signal)
     raise(signal);
 }
 
-// Blocks the caught signals for the lifetime of the object.
-class Blocked {
-public:
-    Blocked()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int s : caught)
-            sigaddset(&set, s);
-        sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~Blocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-    Blocked(const Blocked&) = delete;
-    Blocked& operator=(const Blocked&) = delete;
-
-private:
-    sigset_t old_;
-};
-
 void restore()
 {
     for (int i = 0; i < caughtcount; ++i) {
@@ -61,9 +42,23 @@ void restore()
 
 } // namespace
 
+InterruptsHeld::InterruptsHeld()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : caught)
+        sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+    sigprocmask(SIG_SETMASK, &old_, nullptr);
+}
+
 void removeoninterrupt(const char* path)
 {
-    Blocked blocked;
+    InterruptsHeld held;
     restore();
     armed = 0;
     if (!path || std::strlen(path) >= sizeof removepath)
@@ -88,7 +83,7 @@ void removeoninterrupt(const char* path)
 
 void forgetremoval()
 {
-    Blocked blocked;
+    InterruptsHeld held;
     armed = 0;
     removepath[0] = '\0';
     restore();
@@ -97,7 +92,7 @@ void forgetremoval()
 // The file registered for the signals is the one a ReplacingFile writes.
 void removeunfinishedfile()
 {
-    Blocked blocked;
+    InterruptsHeld held;
     if (armed)
         unlink(removepath);
     armed = 0;

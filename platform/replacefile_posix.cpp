@@ -101,13 +101,19 @@ bool ReplacingFile::start(const char* target)
     // The name is made in place, so that nothing needs memory once the file
     // exists.
     temppath_ = directoryof(finalpath_) + "/.tunepack-XXXXXX";
-    int fd = mkstemp(&temppath_[0]);
+    int fd = -1;
+    {
+        // Ctrl+C or a kill from the moment it exists takes the temporary
+        // file with it.
+        InterruptsHeld held;
+        fd = mkstemp(&temppath_[0]);
+        if (fd >= 0)
+            removeoninterrupt(temppath_.c_str());
+    }
     if (fd < 0) {
         temppath_.clear();
         return fail(errno);
     }
-    // Ctrl+C or a kill from now on takes the temporary file with it.
-    removeoninterrupt(temppath_.c_str());
     file_.reset(fdopen(fd, "wb"));
     if (!file_) {
         int e = errno;

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "interrupt.h"
+
 namespace platform {
 
 FilePtr opentempfile()
@@ -24,10 +26,16 @@ FilePtr opentempfile()
     // mkstemp creates the file with mode 0600; unlinking it at once leaves
     // an open file that no other process can reach by name and that the
     // system removes when it is closed, also when the program is killed.
-    int fd = mkstemp(buf.data());
+    int fd = -1;
+    {
+        // No signal that ends the program comes between the two.
+        InterruptsHeld held;
+        fd = mkstemp(buf.data());
+        if (fd >= 0)
+            unlink(buf.data());
+    }
     if (fd < 0)
         return nullptr;
-    unlink(buf.data());
     FilePtr file(fdopen(fd, "w+b"));
     if (!file) {
         int saved = errno;

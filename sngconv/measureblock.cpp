@@ -66,17 +66,23 @@ void MeasureBlock::swapout(SwapStore* swap)
     release(swap);
 }
 
+void MeasureBlock::copiedto(SwapStore* swap, std::int32_t offset)
+{
+    swapoffset_ = offset;
+    release(swap);
+}
+
 void MeasureBlock::release(SwapStore* swap)
 {
     if (swapoffset_ >= 0 && swap && swap->isopen())
         freememory(data_);
 }
 
-std::uint32_t MeasureBlock::writeto(SongStream& file, int index, SwapStore* swap)
+bool MeasureBlock::writeheader(SongStream& file, int index)
 {
     if (index < 0 || index > 255) {
         file.fail(EINVAL);
-        return 0;
+        return false;
     }
     const std::uint8_t header[4] = {
         static_cast<std::uint8_t>(index),
@@ -84,7 +90,21 @@ std::uint32_t MeasureBlock::writeto(SongStream& file, int index, SwapStore* swap
         0x00, // no measure is repeated
         static_cast<std::uint8_t>(timesig_ & 0x3F),
     };
-    if (!file.write(header, sizeof header))
+    return file.write(header, sizeof header);
+}
+
+std::uint32_t MeasureBlock::writeto(SongStream& file, int index, const std::uint8_t* bytes)
+{
+    if (!writeheader(file, index))
+        return 0;
+    if (length_ > 0 && !file.write(bytes, length_))
+        return 0;
+    return length_ + 4;
+}
+
+std::uint32_t MeasureBlock::writeto(SongStream& file, int index, SwapStore* swap)
+{
+    if (!writeheader(file, index))
         return 0;
     if (length_ == 0)
         return 4;

@@ -1,6 +1,7 @@
 #include "sngconv/trackbuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace sngconv {
@@ -41,10 +42,68 @@ const std::uint8_t* TrackBuffer::bytes(int index)
     return m ? m->bytes(swap_) : nullptr;
 }
 
+// The bytes that need a copy go out together, in one write: a measure at a
+// time would be a system call each (the store writes unbuffered). Measures
+// whose copy is still valid only leave memory. When the write fails every
+// measure without a copy stays in memory, as it would one by one.
 void TrackBuffer::swapout()
 {
-    for (MeasureBlock& m : measures_)
-        m.swapout(swap_);
+    if (!swap_)
+        return;
+    std::vector<std::uint8_t> together;
+    try {
+        std::size_t total = 0;
+        for (const MeasureBlock& m : measures_)
+            total += m.needscopy() ? m.length() : 0;
+        if (total > INT32_MAX)
+            return; // more than the swap file's offsets reach
+        together.reserve(total);
+        for (const MeasureBlock& m : measures_)
+            if (m.needscopy())
+                together.insert(together.end(), m.memorybytes(), m.memorybytes() + m.length());
+    } catch (const std::bad_alloc&) {
+        return; // the bytes stay in memory
+    }
+    std::int32_t offset = -1;
+    if (!together.empty())
+        offset = swap_->put(together.data(), static_cast<std::uint32_t>(together.size()));
+    for (MeasureBlock& m : measures_) {
+        if (!m.needscopy()) {
+            m.release(swap_);
+        } else if (offset >= 0) {
+            const std::uint32_t length = m.length();
+            m.copiedto(swap_, offset);
+            offset += static_cast<std::int32_t>(length);
+        }
+    }
+}
+
+std::vector<std::uint8_t> TrackBuffer::readtogether(std::size_t stored)
+{
+    // Only when every stored measure with bytes has them in the swap file
+    // alone, one after the other, as swapout() puts them.
+    std::int64_t first = -1, next = -1;
+    for (std::size_t i = 0; i < stored; ++i) {
+        const MeasureBlock& m = measures_[i];
+        if (m.length() == 0)
+            continue;
+        if (m.inmemory() || m.swapoffset() < 0 || (next >= 0 && m.swapoffset() != next))
+            return {};
+        if (first < 0)
+            first = m.swapoffset();
+        next = m.swapoffset() + static_cast<std::int64_t>(m.length());
+    }
+    if (first < 0 || !swap_ || next - first > INT32_MAX)
+        return {};
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(next - first));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    if (!swap_->get(static_cast<std::int32_t>(first), bytes.data(), static_cast<std::uint32_t>(bytes.size())))
+        return {}; // read one by one, which reports the failure
+    return bytes;
 }
 
 std::uint64_t TrackBuffer::filelength() const
@@ -64,8 +123,18 @@ int TrackBuffer::write(SongStream& file)
     if (measures_.empty())
         return 1;
     std::size_t stored = std::min(measures_.size(), storedmeasures);
+    // A swapped track comes back in one read, not a read per measure.
+    const std::vector<std::uint8_t> together = readtogether(stored);
+    std::size_t at = 0;
     for (std::size_t i = 0; i < stored; ++i) {
-        std::uint32_t n = measures_[i].writeto(file, static_cast<int>(i), swap_);
+        MeasureBlock& m = measures_[i];
+        std::uint32_t n = 0;
+        if (together.empty()) {
+            n = m.writeto(file, static_cast<int>(i), swap_);
+        } else {
+            n = m.writeto(file, static_cast<int>(i), together.data() + at);
+            at += m.length();
+        }
         if (n == 0)
             return 0;
         writtenlength_ += n;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "conversionhelpers.h"
@@ -18,8 +20,10 @@
 #include "sngconv/songset.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -123,23 +127,118 @@ Bytes otherrecords()
     return Smf(0, 480).track(t).bytes();
 }
 
+// Where the song goes: a song file that is there already, or (POSIX)
+// standard output on a pipe or a FIFO, both written in one go at the end.
+enum class Target { songfile, standardoutput, fifo };
+
+#ifndef _WIN32
+// What reaches a pipe or a FIFO while a conversion runs. The songs here fit
+// into the pipe's buffer, so nothing needs to read while it runs.
+class Drain {
+public:
+    // Standard output goes to a new pipe until bytes() is called.
+    Drain()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        read_ = fds[0];
+        std::fflush(stdout);
+        stdout_ = dup(1);
+        dup2(fds[1], 1);
+        close(fds[1]);
+    }
+    // A FIFO made at `path`, open for reading (so that the conversion's
+    // open for writing does not wait).
+    explicit Drain(const std::string& path)
+    {
+        if (mkfifo(path.c_str(), 0600) == 0)
+            read_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    ~Drain()
+    {
+        bytes();
+        if (read_ >= 0)
+            close(read_);
+    }
+    Drain(const Drain&) = delete;
+    Drain& operator=(const Drain&) = delete;
+
+    // Everything written so far; standard output is put back.
+    std::string bytes()
+    {
+        if (stdout_ >= 0) {
+            std::fflush(stdout);
+            dup2(stdout_, 1);
+            close(stdout_);
+            stdout_ = -1;
+        }
+        std::string all;
+        if (read_ < 0)
+            return all;
+        fcntl(read_, F_SETFL, O_NONBLOCK);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(read_, buf, sizeof buf)) > 0)
+            all.append(buf, static_cast<std::size_t>(n));
+        return all;
+    }
+
+private:
+    int read_ = -1;
+    int stdout_ = -1;
+};
+#endif
+
+// A song of 258 measures, one note each: with --continue its measures from
+// 256 on go into the next song, read back from where they were kept.
+Bytes longsong()
+{
+    Track t;
+    t.tempo(0, 500000);
+    for (int i = 0; i < 258; ++i)
+        t.noteon(i == 0 ? 0 : 192, 0, 60 + i % 12, 100).noteoff(192, 0, 60 + i % 12);
+    return Smf(0, 96).track(t.end()).bytes();
+}
+
 struct Outcome {
     int status = -1;
     std::string messages;
-    bool untouched = false; // the old song file is there as it was, nothing beside it
+    bool untouched = false; // the old song file is there as it was (nothing reached a pipe), nothing beside it
     std::uint64_t allocations = 0;
     std::uint64_t failed = 0;
 };
 
-// Converts `midi` alone, or (`set`) as songs 0 and 1 of a set with the
-// other small song.
-Outcome convertfailing(const Bytes& midi, bool set, std::uint64_t failat, bool persist)
+// How the MIDI file is converted.
+enum class Form {
+    single,    // alone
+    set,       // as song 0 of a set, with otherrecords() as song 1
+    continued, // alone, a long song continued in the next songs (--continue)
+};
+
+// Converts `midi` in the form given.
+Outcome convertfailing(const Bytes& midi, Form form, Target target, std::uint64_t failat, bool persist)
 {
     testsupport::TempDir dir;
     const std::string in = dir.write("in.mid", midi);
     const std::string second = dir.write("second.mid", otherrecords());
-    const std::vector<std::string> inputs{in, second};
-    const std::string out = dir.write("out.sng", oldsong);
+    const std::vector<std::string> inputs{in, second}, alone{in};
+    std::set<std::string> files{"in.mid", "second.mid"};
+    std::string out = "-";
+    if (target == Target::songfile) {
+        out = dir.write("out.sng", oldsong);
+        files.insert("out.sng");
+    } else if (target == Target::fifo) {
+        out = dir.file("out.fifo");
+        files.insert("out.fifo");
+    }
+#ifndef _WIN32
+    std::optional<Drain> drain;
+    if (target == Target::standardoutput)
+        drain.emplace();
+    else if (target == Target::fifo)
+        drain.emplace(out);
+#endif
     sngtest::CapturedMessages captured;
     captured.messages.progress(""); // the stream's buffer is made before the failures start
     // Every run starts without event records kept from the one before, so
@@ -147,17 +246,24 @@ Outcome convertfailing(const Bytes& midi, bool set, std::uint64_t failat, bool p
     seqstore::RecordPool::local().trim();
 
     injector = Injector{true, persist, 0, failat, 0};
-    const int status = set ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
-                           : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    const int status = form == Form::set         ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
+                       : form == Form::continued ? sngconv::convertset(alone, out.c_str(), true, captured.messages)
+                                                 : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
     const Injector seen = injector;
     injector.armed = false;
 
     Outcome o;
     o.status = status;
     o.messages = captured.text();
-    const Bytes now = testsupport::TempDir::read(out);
-    o.untouched = std::string(now.begin(), now.end()) == oldsong &&
-                  dir.names() == std::set<std::string>{"in.mid", "out.sng", "second.mid"};
+    o.untouched = dir.names() == files;
+    if (target == Target::songfile) {
+        const Bytes now = testsupport::TempDir::read(out);
+        o.untouched = o.untouched && std::string(now.begin(), now.end()) == oldsong;
+    }
+#ifndef _WIN32
+    if (drain)
+        o.untouched = o.untouched && drain->bytes().empty();
+#endif
     o.allocations = seen.count;
     o.failed = seen.failed;
     return o;
@@ -172,14 +278,15 @@ std::size_t occurrences(const std::string& text, const std::string& what)
 }
 
 // The error and warning lines, without the "song K: FILE" lines that name
-// the inputs of a set.
-std::string reported(const std::string& messages)
+// the inputs of a set and without the lines that a conversion without a
+// failure reports too (`expected`: a warning printed before memory ran out).
+std::string reported(const std::string& messages, const std::string& expected = "")
 {
     std::string out, line;
     for (char ch : diagnostics(messages)) {
         line += ch;
         if (ch == '\n') {
-            if (line.rfind("song ", 0) != 0)
+            if (line.rfind("song ", 0) != 0 && expected.find(line) == std::string::npos)
                 out += line;
             line.clear();
         }
@@ -197,11 +304,12 @@ TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
     struct Song {
         const char* what;
         Bytes midi;
-        bool set;
+        Form form;
     } songs[] = {
-        {"notes, programs and controllers on two channels", smallsong(), false},
-        {"other records in a format 0 file", otherrecords(), false},
-        {"a set of two songs", smallsong(), true},
+        {"notes, programs and controllers on two channels", smallsong(), Form::single},
+        {"other records in a format 0 file", otherrecords(), Form::single},
+        {"a set of two songs", smallsong(), Form::set},
+        {"a long song continued in the next song", longsong(), Form::continued},
     };
     struct Mode {
         const char* what;
@@ -210,24 +318,40 @@ TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
         {"the allocation fails once", false},
         {"this and every later allocation fail", true},
     };
-    for (const Song& song : songs) {
+    struct Where {
+        const char* what;
+        Target target;
+    } targets[] = {
+        {"to a song file", Target::songfile},
+#ifndef _WIN32
+        {"to standard output", Target::standardoutput},
+        {"to a FIFO", Target::fifo},
+#endif
+    };
+    for (const Song& song : songs) for (const Where& target : targets) {
+        // The long song's nearly 900 allocations are tried with a song file
+        // only, to keep the test short: standard output and a FIFO take the
+        // same roads up to the song file made in memory, tried above.
+        if (song.form == Form::continued && target.target != Target::songfile)
+            continue;
+        const std::string what = std::string(song.what) + " " + target.what;
         // Without a failure: the song and how many allocations it takes.
-        const Outcome clean = convertfailing(song.midi, song.set, 0, false);
-        ASSERT_EQ(clean.status, 0) << song.what << "\n" << clean.messages;
-        ASSERT_EQ(clean.failed, 0u) << song.what;
-        ASSERT_GT(clean.allocations, 20u) << song.what;
-        ASSERT_FALSE(clean.untouched) << song.what; // it was replaced
+        const Outcome clean = convertfailing(song.midi, song.form, target.target, 0, false);
+        ASSERT_EQ(clean.status, 0) << what << "\n" << clean.messages;
+        ASSERT_EQ(clean.failed, 0u) << what;
+        ASSERT_GT(clean.allocations, 20u) << what;
+        ASSERT_FALSE(clean.untouched) << what; // it was written
         for (const Mode& mode : modes) {
             for (std::uint64_t n = 1; n <= clean.allocations; ++n) {
-                const Outcome o = convertfailing(song.midi, song.set, n, mode.persist);
-                const std::string where = std::string(song.what) + ": " + mode.what + ", allocation " +
-                                          std::to_string(n) + " of " + std::to_string(clean.allocations);
+                const Outcome o = convertfailing(song.midi, song.form, target.target, n, mode.persist);
+                const std::string where = what + ": " + mode.what + ", allocation " + std::to_string(n) + " of " +
+                                          std::to_string(clean.allocations);
                 ASSERT_EQ(o.failed > 0, true) << where << ": the conversion took another road";
                 EXPECT_EQ(o.status, 1) << where << "\n" << o.messages;
                 EXPECT_TRUE(o.untouched) << where << "\n" << o.messages;
                 EXPECT_EQ(occurrences(o.messages, outofmemory), 1u) << where << "\n" << o.messages;
                 EXPECT_TRUE(endswith(o.messages, outofmemory)) << where << "\n" << o.messages;
-                EXPECT_EQ(reported(o.messages), outofmemory) << where << ": only the failure is reported";
+                EXPECT_EQ(reported(o.messages, clean.messages), outofmemory) << where << ": only the failure is reported";
                 if (HasFailure())
                     return; // one case in full is enough to go on
             }

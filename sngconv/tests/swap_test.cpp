@@ -70,6 +70,34 @@ TEST(Swap, OutAndBack)
     EXPECT_FALSE(track.measure(1)->inmemory());
 }
 
+// The measures of a track that need a copy go out together, one after the
+// other in the file (one write), and a track that lies there so comes back
+// in one read; a track whose copies are scattered comes back one by one.
+TEST(Swap, ATrackGoesOutTogether)
+{
+    SwapStore swap;
+    TrackBuffer track(&swap);
+    filltrack(track);
+    sngtest::fill(track, 3, pattern(30, 3));
+    const Bytes before = sngtest::writetrack(track);
+    track.swapout();
+    EXPECT_EQ(track.measure(1)->swapoffset(), track.measure(0)->swapoffset() + 4);
+    EXPECT_EQ(track.measure(3)->swapoffset(), track.measure(1)->swapoffset() + 1000);
+    EXPECT_EQ(sngtest::writetrack(track), before);
+    for (int m : {0, 1, 3})
+        EXPECT_FALSE(track.measure(m)->inmemory()) << m;
+
+    // Measure 1 grown: its new copy lies at the end, after measure 3's.
+    sngtest::fill(track, 1, pattern(5, 4));
+    track.swapout();
+    EXPECT_GT(track.measure(1)->swapoffset(), track.measure(3)->swapoffset());
+    TrackBuffer expected;
+    filltrack(expected);
+    sngtest::fill(expected, 1, pattern(5, 4));
+    sngtest::fill(expected, 3, pattern(30, 3));
+    EXPECT_EQ(sngtest::writetrack(track), sngtest::writetrack(expected));
+}
+
 TEST(Swap, AppendAfterSwapKeepsTheOldBytes)
 {
     SwapStore swap;

@@ -40,12 +40,24 @@ public:
     void swapout(SwapStore* swap);
     // Frees the memory if, and only if, an equal copy is in an open swap file.
     void release(SwapStore* swap);
+    // True when the bytes are in memory without an equal copy in the swap
+    // file: what swapout() would write.
+    bool needscopy() const { return !data_.empty() && swapoffset_ < 0; }
+    // The bytes in memory (valid while inmemory()).
+    const std::uint8_t* memorybytes() const { return data_.data(); }
+    // The bytes have been copied to `offset` of the swap file by the track
+    // (with those of its other measures, in one write): frees the memory.
+    void copiedto(SwapStore* swap, std::int32_t offset);
     // Writes the 4-byte measure header for measure `index` (0..255) and the
     // bytes. Returns the number of bytes written, or 0 after a failure (the
     // reason is in the stream).
     std::uint32_t writeto(SongStream& file, int index, SwapStore* swap);
+    // The same with the bytes given, read back by the track (`bytes` holds
+    // length() of them).
+    std::uint32_t writeto(SongStream& file, int index, const std::uint8_t* bytes);
 
 private:
+    bool writeheader(SongStream& file, int index);
     // Brings bytes that are only in the swap file back into memory. Returns 0
     // or the error number of the failure.
     int bringback(SwapStore* swap);

@@ -40,7 +40,8 @@ public:
     // The bytes of a measure, read back from the swap file if need be; null
     // for an empty measure, a missing one, or bytes that cannot be read back.
     const std::uint8_t* bytes(int index);
-    // Moves the bytes of every measure to the swap file.
+    // Moves the bytes of every measure to the swap file, those without a
+    // copy there in one write.
     void swapout();
 
     // Writes the track at the current position of the song file: for each
@@ -58,6 +59,10 @@ public:
     static constexpr std::size_t storedmeasures = 256;
 
 private:
+    // The bytes of the first `stored` measures in one read from the swap
+    // file, when they all lie there together; else empty.
+    std::vector<std::uint8_t> readtogether(std::size_t stored);
+
     std::vector<MeasureBlock> measures_;
     std::uint32_t writtenlength_ = 0;
     SwapStore* swap_ = nullptr;
