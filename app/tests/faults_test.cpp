@@ -57,6 +57,7 @@ Bytes busysong(int key = 60)
     return smf.bytes();
 }
 
+#ifndef __SANITIZE_ADDRESS__ // the memory limit is not tried under AddressSanitizer
 // Notes on all 16 channels and one held from the start to the end: a
 // conversion that needs a few MiB of memory.
 Bytes heldnotesong()
@@ -77,6 +78,7 @@ Bytes heldnotesong()
     }
     return smf.bytes();
 }
+#endif
 
 // A song file that is already there and must survive a failed conversion.
 const std::string oldsong = "the old song file";
