@@ -52,7 +52,7 @@ int ChannelCollector::takeevent(MidiEvent* event)
     }
     if (auto* text = as<TextEvent>(event)) {
         // The song is named after the first track name of the first chunk;
-        // every other text is dropped.
+        // every other text is dropped, and counted.
         if (!(text->texttype_ == tracknametext && text->track_ == firsttrackchunk &&
               setsongname(*song_, text->text())))
             ++song_->counts_.texts;

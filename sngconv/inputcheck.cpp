@@ -44,8 +44,12 @@ bool canconvert(const char* midfile, smfkit::FileImage& image, Messages& message
         return cannotopen(midfile, errno, messages);
     // A file that opens but cannot be read (a device, a damaged disk).
     errno = 0;
-    if (std::fgetc(file.get()) == EOF && std::ferror(file.get()))
+    const int first = std::fgetc(file.get());
+    if (first == EOF && std::ferror(file.get()))
         return cannotopen(midfile, errno ? errno : EIO, messages);
+    // A pipe cannot go back to its start: the byte is put back.
+    if (first != EOF)
+        std::ungetc(first, file.get());
     errno = 0;
     switch (image.load(file.get())) {
     case smfkit::FileImage::Load::ok:

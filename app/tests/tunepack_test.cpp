@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "platform/fileio.h"
@@ -250,6 +252,43 @@ TEST(Tunepack, MidiFileFromStandardInput)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "error: missing midi header MThd\n");
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"two.mid", "two.sng", "piped.sng"}));
+}
+
+// A FIFO as the MIDI file (as `<(command)` gives one in a shell) cannot
+// seek either: it is read once to its end, and the song is that of the file.
+TEST(Tunepack, MidiFileFromAFifo)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX";
+#else
+    TempDir dir;
+    const Bytes midi = twochannels();
+    put(dir, "two.mid", midi);
+    Ran fromfile = tunepack(dir, {"two.mid", "two.sng"});
+    ASSERT_EQ(fromfile.status, 0);
+    const std::string fifo = dir.file("in.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The writer's open waits for the program to open the FIFO for reading;
+    // should the program never do so, the test's own opening below lets it go.
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        std::size_t done = 0;
+        ssize_t n;
+        while (done < midi.size() && (n = write(fd, midi.data() + done, midi.size() - done)) > 0)
+            done += static_cast<std::size_t>(n);
+        close(fd);
+    });
+    Ran r = tunepack(dir, {"in.fifo", "fifo.sng"});
+    const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (release >= 0)
+        close(release);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, fromfile.err);
+    EXPECT_EQ(get(dir, "fifo.sng"), get(dir, "two.sng"));
+#endif
 }
 
 // --name NAME names the song instead of the first track's name.

@@ -8,10 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/fileio.h"
 #include "smfkit/midifile.h"
 #include "testsupport/tempdir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -164,6 +169,47 @@ TEST(MidiFile, LargeFileIsReadIntoMemoryToo)
         EXPECT_EQ(std::memcmp(p, &bytes[pos], n), 0) << pos;
     }
     EXPECT_EQ(f.getbuffer(static_cast<std::int32_t>(length - 3), 4), nullptr);
+}
+
+// A stream that cannot seek (a pipe, a FIFO, `<(command)` in a shell) is
+// read to its end: the image holds every byte, in blocks that grow.
+TEST(FileImage, StreamThatCannotSeekIsReadToItsEnd)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "made with a POSIX pipe";
+#else
+    struct Case {
+        const char* what;
+        std::size_t length;
+    } cases[] = {
+        {"nothing", 0},
+        {"one byte", 1},
+        {"exactly the first block", 65536},
+        {"several blocks", 300000},
+    };
+    for (const Case& c : cases) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const auto bytes = counting(c.length);
+        std::thread writer([&] {
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            close(fds[1]);
+        });
+        platform::FilePtr stream(fdopen(fds[0], "rb"));
+        ASSERT_TRUE(stream) << c.what;
+        smfkit::FileImage image;
+        EXPECT_EQ(image.load(stream.get()), smfkit::FileImage::Load::ok) << c.what;
+        writer.join();
+        ASSERT_EQ(image.length(), static_cast<std::int32_t>(c.length)) << c.what;
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.data())) << c.what;
+    }
+#endif
 }
 
 // Readers made on one image look at the same bytes, each through the view

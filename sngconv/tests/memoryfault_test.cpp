@@ -190,6 +190,17 @@ private:
 };
 #endif
 
+// A song of 258 measures, one note each: with --continue its measures from
+// 256 on go into the next song, read back from where they were kept.
+Bytes longsong()
+{
+    Track t;
+    t.tempo(0, 500000);
+    for (int i = 0; i < 258; ++i)
+        t.noteon(i == 0 ? 0 : 192, 0, 60 + i % 12, 100).noteoff(192, 0, 60 + i % 12);
+    return Smf(0, 96).track(t.end()).bytes();
+}
+
 struct Outcome {
     int status = -1;
     std::string messages;
@@ -198,14 +209,20 @@ struct Outcome {
     std::uint64_t failed = 0;
 };
 
-// Converts `midi` alone, or (`set`) as songs 0 and 1 of a set with the
-// other small song.
-Outcome convertfailing(const Bytes& midi, bool set, Target target, std::uint64_t failat, bool persist)
+// How the MIDI file is converted.
+enum class Form {
+    single,    // alone
+    set,       // as song 0 of a set, with otherrecords() as song 1
+    continued, // alone, a long song continued in the next songs (--continue)
+};
+
+// Converts `midi` in the form given.
+Outcome convertfailing(const Bytes& midi, Form form, Target target, std::uint64_t failat, bool persist)
 {
     testsupport::TempDir dir;
     const std::string in = dir.write("in.mid", midi);
     const std::string second = dir.write("second.mid", otherrecords());
-    const std::vector<std::string> inputs{in, second};
+    const std::vector<std::string> inputs{in, second}, alone{in};
     std::set<std::string> files{"in.mid", "second.mid"};
     std::string out = "-";
     if (target == Target::songfile) {
@@ -229,8 +246,9 @@ Outcome convertfailing(const Bytes& midi, bool set, Target target, std::uint64_t
     seqstore::RecordPool::local().trim();
 
     injector = Injector{true, persist, 0, failat, 0};
-    const int status = set ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
-                           : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    const int status = form == Form::set         ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
+                       : form == Form::continued ? sngconv::convertset(alone, out.c_str(), true, captured.messages)
+                                                 : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
     const Injector seen = injector;
     injector.armed = false;
 
@@ -260,14 +278,15 @@ std::size_t occurrences(const std::string& text, const std::string& what)
 }
 
 // The error and warning lines, without the "song K: FILE" lines that name
-// the inputs of a set.
-std::string reported(const std::string& messages)
+// the inputs of a set and without the lines that a conversion without a
+// failure reports too (`expected`: a warning printed before memory ran out).
+std::string reported(const std::string& messages, const std::string& expected = "")
 {
     std::string out, line;
     for (char ch : diagnostics(messages)) {
         line += ch;
         if (ch == '\n') {
-            if (line.rfind("song ", 0) != 0)
+            if (line.rfind("song ", 0) != 0 && expected.find(line) == std::string::npos)
                 out += line;
             line.clear();
         }
@@ -285,11 +304,12 @@ TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
     struct Song {
         const char* what;
         Bytes midi;
-        bool set;
+        Form form;
     } songs[] = {
-        {"notes, programs and controllers on two channels", smallsong(), false},
-        {"other records in a format 0 file", otherrecords(), false},
-        {"a set of two songs", smallsong(), true},
+        {"notes, programs and controllers on two channels", smallsong(), Form::single},
+        {"other records in a format 0 file", otherrecords(), Form::single},
+        {"a set of two songs", smallsong(), Form::set},
+        {"a long song continued in the next song", longsong(), Form::continued},
     };
     struct Mode {
         const char* what;
@@ -309,16 +329,21 @@ TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
 #endif
     };
     for (const Song& song : songs) for (const Where& target : targets) {
+        // The long song's nearly 900 allocations are tried with a song file
+        // only, to keep the test short: standard output and a FIFO take the
+        // same roads up to the song file made in memory, tried above.
+        if (song.form == Form::continued && target.target != Target::songfile)
+            continue;
         const std::string what = std::string(song.what) + " " + target.what;
         // Without a failure: the song and how many allocations it takes.
-        const Outcome clean = convertfailing(song.midi, song.set, target.target, 0, false);
+        const Outcome clean = convertfailing(song.midi, song.form, target.target, 0, false);
         ASSERT_EQ(clean.status, 0) << what << "\n" << clean.messages;
         ASSERT_EQ(clean.failed, 0u) << what;
         ASSERT_GT(clean.allocations, 20u) << what;
         ASSERT_FALSE(clean.untouched) << what; // it was written
         for (const Mode& mode : modes) {
             for (std::uint64_t n = 1; n <= clean.allocations; ++n) {
-                const Outcome o = convertfailing(song.midi, song.set, target.target, n, mode.persist);
+                const Outcome o = convertfailing(song.midi, song.form, target.target, n, mode.persist);
                 const std::string where = what + ": " + mode.what + ", allocation " + std::to_string(n) + " of " +
                                           std::to_string(clean.allocations);
                 ASSERT_EQ(o.failed > 0, true) << where << ": the conversion took another road";
@@ -326,7 +351,7 @@ TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
                 EXPECT_TRUE(o.untouched) << where << "\n" << o.messages;
                 EXPECT_EQ(occurrences(o.messages, outofmemory), 1u) << where << "\n" << o.messages;
                 EXPECT_TRUE(endswith(o.messages, outofmemory)) << where << "\n" << o.messages;
-                EXPECT_EQ(reported(o.messages), outofmemory) << where << ": only the failure is reported";
+                EXPECT_EQ(reported(o.messages, clean.messages), outofmemory) << where << ": only the failure is reported";
                 if (HasFailure())
                     return; // one case in full is enough to go on
             }

@@ -28,9 +28,9 @@ public:
     FileImage& operator=(FileImage&&) = default;
 
     // Reads the whole stream from its start and leaves it rewound. A file
-    // longer than the largest position (2 GiB) is read up to there; a
-    // stream whose length cannot be told reads as empty. On failure the
-    // image is empty.
+    // longer than the largest position (2 GiB) is read up to there. A
+    // stream that cannot seek (a pipe, a FIFO) is read from where it stands
+    // to its end, up to the same length. On failure the image is empty.
     Load load(std::FILE* file);
     // Lets the bytes go.
     void clear()
@@ -44,6 +44,8 @@ public:
     std::int32_t length() const { return length_; }
 
 private:
+    Load loadstream(std::FILE* file);
+
     std::unique_ptr<unsigned char[]> bytes_;
     std::int32_t length_ = 0;
     unsigned char none_ = 0;
