@@ -70,6 +70,20 @@ void ChannelCollector::outofmemory()
     seqstore::EventCollector::outofmemory();
 }
 
+// A channel's events come in the order of their starts, and an event
+// changes only the bars from its start on: the bars before `bar` are done,
+// and they go to the swap file a few at a time, in one write each, so that
+// the whole song is not in memory at the end of the reading. (Were a bar
+// changed again all the same, it would be read back first: the bytes stay
+// right either way.)
+void ChannelCollector::leftbehind(int channel, std::int16_t bar)
+{
+    if (channel < 0 || channel >= channelcount || bar - done_[channel] < swapbatch)
+        return;
+    song_->tracks_[channel].swapout(static_cast<std::size_t>(done_[channel]), static_cast<std::size_t>(bar));
+    done_[channel] = bar;
+}
+
 // Each bar of each track gets its meter.
 void ChannelCollector::stamptimesigs()
 {

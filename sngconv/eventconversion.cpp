@@ -77,6 +77,7 @@ int ChannelCollector::takeevent(MidiEvent* event)
     }
 
     const Place at = placed(layout->at(event->time_));
+    leftbehind(channel, at.bar);
     const std::int16_t measure = at.bar;
     if (auto* tempo = as<TempoEvent>(event))
         return emittempo(*song_, measure, at.pos, tempo->beatsperminute());
@@ -138,6 +139,8 @@ void ChannelCollector::convertnote(int channel, const NoteEvent& note)
     }
 
     const Place from = placed(first), to = placed(last);
+    if (started)
+        leftbehind(channel, from.bar);
     song_->counts_.note(first.bar);
     emitnote(*song_, channel, from.bar, from.pos, started ? 0 : 1, to.bar, to.pos, stopped ? 0 : 1,
              datavalue(note.key_), datavalue(note.velocity_));

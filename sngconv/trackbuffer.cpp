@@ -42,32 +42,41 @@ const std::uint8_t* TrackBuffer::bytes(int index)
     return m ? m->bytes(swap_) : nullptr;
 }
 
+void TrackBuffer::swapout()
+{
+    swapout(0, measures_.size());
+}
+
 // The bytes that need a copy go out together, in one write: a measure at a
 // time would be a system call each (the store writes unbuffered). Measures
 // whose copy is still valid only leave memory. When the write fails every
 // measure without a copy stays in memory, as it would one by one.
-void TrackBuffer::swapout()
+void TrackBuffer::swapout(std::size_t first, std::size_t last)
 {
-    if (!swap_)
+    last = std::min(last, measures_.size());
+    if (!swap_ || first >= last)
         return;
     std::vector<std::uint8_t> together;
     try {
         std::size_t total = 0;
-        for (const MeasureBlock& m : measures_)
-            total += m.needscopy() ? m.length() : 0;
+        for (std::size_t i = first; i < last; ++i)
+            total += measures_[i].needscopy() ? measures_[i].length() : 0;
         if (total > INT32_MAX)
             return; // more than the swap file's offsets reach
         together.reserve(total);
-        for (const MeasureBlock& m : measures_)
+        for (std::size_t i = first; i < last; ++i) {
+            const MeasureBlock& m = measures_[i];
             if (m.needscopy())
                 together.insert(together.end(), m.memorybytes(), m.memorybytes() + m.length());
+        }
     } catch (const std::bad_alloc&) {
         return; // the bytes stay in memory
     }
     std::int32_t offset = -1;
     if (!together.empty())
         offset = swap_->put(together.data(), static_cast<std::uint32_t>(together.size()));
-    for (MeasureBlock& m : measures_) {
+    for (std::size_t i = first; i < last; ++i) {
+        MeasureBlock& m = measures_[i];
         if (!m.needscopy()) {
             m.release(swap_);
         } else if (offset >= 0) {
@@ -78,30 +87,31 @@ void TrackBuffer::swapout()
     }
 }
 
-std::vector<std::uint8_t> TrackBuffer::readtogether(std::size_t stored)
+std::vector<std::uint8_t> TrackBuffer::readrun(std::size_t first, std::size_t stored, std::size_t& end)
 {
-    // Only when every stored measure with bytes has them in the swap file
-    // alone, one after the other, as swapout() puts them.
-    std::int64_t first = -1, next = -1;
-    for (std::size_t i = 0; i < stored; ++i) {
-        const MeasureBlock& m = measures_[i];
+    // The measures from `first` on whose bytes lie only in the swap file,
+    // one after the other (empty measures in between belong to the run).
+    end = first;
+    std::int64_t from = -1, next = -1;
+    for (; end < stored; ++end) {
+        const MeasureBlock& m = measures_[end];
         if (m.length() == 0)
             continue;
         if (m.inmemory() || m.swapoffset() < 0 || (next >= 0 && m.swapoffset() != next))
-            return {};
-        if (first < 0)
-            first = m.swapoffset();
+            break;
+        if (from < 0)
+            from = m.swapoffset();
         next = m.swapoffset() + static_cast<std::int64_t>(m.length());
     }
-    if (first < 0 || !swap_ || next - first > INT32_MAX)
-        return {};
     std::vector<std::uint8_t> bytes;
+    if (from < 0 || !swap_ || next - from > INT32_MAX)
+        return bytes;
     try {
-        bytes.resize(static_cast<std::size_t>(next - first));
+        bytes.resize(static_cast<std::size_t>(next - from));
     } catch (const std::bad_alloc&) {
         return {};
     }
-    if (!swap_->get(static_cast<std::int32_t>(first), bytes.data(), static_cast<std::uint32_t>(bytes.size())))
+    if (!swap_->get(static_cast<std::int32_t>(from), bytes.data(), static_cast<std::uint32_t>(bytes.size())))
         return {}; // read one by one, which reports the failure
     return bytes;
 }
@@ -123,16 +133,23 @@ int TrackBuffer::write(SongStream& file)
     if (measures_.empty())
         return 1;
     std::size_t stored = std::min(measures_.size(), storedmeasures);
-    // A swapped track comes back in one read, not a read per measure.
-    const std::vector<std::uint8_t> together = readtogether(stored);
-    std::size_t at = 0;
+    // Swapped measures come back a run at a time, in one read each (a run
+    // is usually a whole track), not a read per measure.
+    std::vector<std::uint8_t> run;
+    std::size_t runend = 0, at = 0;
     for (std::size_t i = 0; i < stored; ++i) {
+        if (i >= runend) {
+            run = readrun(i, stored, runend);
+            at = 0;
+            if (run.empty())
+                runend = i + 1;
+        }
         MeasureBlock& m = measures_[i];
         std::uint32_t n = 0;
-        if (together.empty()) {
+        if (run.empty()) {
             n = m.writeto(file, static_cast<int>(i), swap_);
         } else {
-            n = m.writeto(file, static_cast<int>(i), together.data() + at);
+            n = m.writeto(file, static_cast<int>(i), run.data() + at);
             at += m.length();
         }
         if (n == 0)

@@ -113,6 +113,50 @@ TEST(ChannelCollector, OutOfMemoryStopsTheReadingWithoutSalvage)
     EXPECT_TRUE(r.captured.messages.haderror());
 }
 
+// Notes whether the first bar of track 2 has left memory by the time an
+// event of bar 30 or later of channel 2 is taken.
+class Watching : public ChannelCollector {
+public:
+    Watching(const smfkit::FileImage& image, const char* midfile, SongImage& song, sngconv::Messages& messages)
+        : ChannelCollector(image, midfile, song, messages), watched_(song)
+    {
+    }
+    int takeevent(seqstore::MidiEvent* event) override
+    {
+        const int result = ChannelCollector::takeevent(event);
+        if (event->channel_ == 3 && event->time_ >= 30 * 4 * 96 && !seen) {
+            seen = true;
+            firstbargone = !watched_.tracks_[2].measure(0)->inmemory() && watched_.tracks_[2].measure(0)->swapoffset() >= 0;
+        }
+        return result;
+    }
+    bool seen = false;
+    bool firstbargone = false;
+
+private:
+    SongImage& watched_;
+};
+
+TEST(ChannelCollector, BarsThatAreDoneLeaveMemoryDuringTheReading)
+{
+    // 40 bars of quarter notes on channel 3, under a note on channel 6
+    // held from the first bar to the last, which holds back nothing of
+    // channel 3.
+    Track conductor;
+    conductor.end();
+    Track music;
+    music.noteon(0, 5, 40, 100);
+    for (int i = 0; i < 160; ++i)
+        music.noteon(0, 2, 60, 100).noteoff(96, 2, 60);
+    music.noteoff(0, 5, 40);
+    Reading r(format1(96, conductor, {music.end()}));
+    Watching collector(r.image, r.midi.c_str(), r.song, r.captured.messages);
+    EXPECT_EQ(collector.read(), 1);
+    EXPECT_TRUE(collector.seen);
+    EXPECT_TRUE(collector.firstbargone);
+    EXPECT_EQ(r.song.tracks_[2].measurecount(), 40);
+}
+
 // The lines of a conversion that read the file for the song-wide events and
 // then once for each channel in use.
 TEST(LoadSong, ProgressLinesNameTheSongWideEventsThenEachChannelInUse)

@@ -5,7 +5,9 @@
 // its channel (0..15) or, for the events without a channel (tempo, song
 // name), on the song-wide track 16 and the song's settings. A channel's
 // events wait only for that channel's open notes. Every channel of which an
-// event reaches the conversion is marked as seen.
+// event reaches the conversion is marked as seen. The bars of a channel
+// track that no later event can change go to the swap file as the reading
+// goes on.
 //
 // Events are placed in the song's bars (SongImage::bars_), laid out before
 // the reading. The song's counts (SongImage::counts_) are made here too,
@@ -82,6 +84,10 @@ public:
 
 private:
     void convertnote(int channel, const seqstore::NoteEvent& note);
+    // An event of `channel` that starts in `bar` has been converted.
+    void leftbehind(int channel, std::int16_t bar);
+    // Bars of a channel that are done go to the swap file this many at a time.
+    static constexpr int swapbatch = 16;
     std::int16_t datavalue(int value);
     void countmeta(int type);
     void stamptimesigs();
@@ -90,6 +96,7 @@ private:
     std::array<std::uint8_t, 16> seenchannels_{};
     std::array<std::uint8_t, 16> bankmsb_{}; // last bank select (controller 0) per channel
     std::array<std::uint8_t, 16> banklsb_{}; // last bank select low part (controller 32)
+    std::array<std::int16_t, channelcount> done_{}; // per channel, the bars before this one are swapped out
     bool started_ = false;  // the header and the track list were read
     bool nomemory_ = false; // memory ran out: nothing is salvaged
     bool salvaged_ = false;

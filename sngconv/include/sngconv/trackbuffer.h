@@ -41,8 +41,10 @@ public:
     // for an empty measure, a missing one, or bytes that cannot be read back.
     const std::uint8_t* bytes(int index);
     // Moves the bytes of every measure to the swap file, those without a
-    // copy there in one write.
+    // copy there in one write; or of the measures from `first` to before
+    // `last`.
     void swapout();
+    void swapout(std::size_t first, std::size_t last);
 
     // Writes the track at the current position of the song file: for each
     // stored measure its header and bytes, then the end record. A track
@@ -59,9 +61,11 @@ public:
     static constexpr std::size_t storedmeasures = 256;
 
 private:
-    // The bytes of the first `stored` measures in one read from the swap
-    // file, when they all lie there together; else empty.
-    std::vector<std::uint8_t> readtogether(std::size_t stored);
+    // The bytes of the run of swapped measures from `first` (below
+    // `stored`) that lie together in the swap file, in one read, with `end`
+    // the index after the run; empty when measure `first` is not swapped or
+    // the read fails.
+    std::vector<std::uint8_t> readrun(std::size_t first, std::size_t stored, std::size_t& end);
 
     std::vector<MeasureBlock> measures_;
     std::uint32_t writtenlength_ = 0;
