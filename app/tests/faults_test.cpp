@@ -342,14 +342,17 @@ TEST(Faults, MemoryLimitEndsInOutOfMemory)
     // Exit status 127: the system could not load the program ("error while
     // loading shared libraries"), it did not run.
     const int notloaded = 127;
+    // Below that the loader itself finds no room and ends by SIGSEGV; only
+    // the search for the least limit meets such limits.
+    const auto didnotstart = [&](const testsupport::Ran& r) { return r.status == notloaded || r.signal == SIGSEGV; };
     // About the least limit with which the program is loaded, to 64 KiB.
     const long long step = 64 << 10;
     long long fails = 1 << 20, starts = 1LL << 32;
     ASSERT_EQ(runtunepack(dir, {}, Limits{{RLIMIT_AS, starts}}).status, 2) << "no start under a limit of 4 GiB";
-    ASSERT_EQ(runtunepack(dir, {}, Limits{{RLIMIT_AS, fails}}).status, notloaded) << "a start under a limit of 1 MiB";
+    ASSERT_TRUE(didnotstart(runtunepack(dir, {}, Limits{{RLIMIT_AS, fails}}))) << "a start under a limit of 1 MiB";
     while (starts - fails > step) {
         const long long mid = (fails + starts) / 2;
-        (runtunepack(dir, {}, Limits{{RLIMIT_AS, mid}}).status == notloaded ? fails : starts) = mid;
+        (didnotstart(runtunepack(dir, {}, Limits{{RLIMIT_AS, mid}})) ? fails : starts) = mid;
     }
 
     struct Case {
