@@ -482,11 +482,8 @@ TEST(Faults, InputThatChangesDuringTheRunDoesNotChangeTheSong)
         {"cut in half", [&](const TempDir& d) { truncate(d.file("in.mid").c_str(), original.size() / 2); }},
         {"written over in place",
          [&](const TempDir& d) {
-             std::FILE* f = std::fopen(d.file("in.mid").c_str(), "r+b");
-             if (f) {
-                 std::fwrite(other.data(), 1, other.size(), f);
-                 std::fclose(f);
-             }
+             std::fstream f(d.file("in.mid"), std::ios::in | std::ios::out | std::ios::binary);
+             f.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
          }},
     };
     const std::vector<std::string> single{"in.mid", "out.sng"}, set{"-o", "out.sng", "in.mid", "second.mid"};
