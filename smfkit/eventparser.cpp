@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bytescan.h"
+#include "smfkit/metatypes.h"
 #include "smfkit/midireader.h"
 
 namespace smfkit {
@@ -332,7 +333,7 @@ std::int32_t MidiReader::metaevent(std::int32_t trackend)
         } else {
             rawfileevent(0xFF, getfile(), start, static_cast<std::int32_t>(length));
         }
-    } else if ((options_ & option::untypedmeta) && type != 0x2F) {
+    } else if ((options_ & option::untypedmeta) && type != metatype::endoftrack) {
         if (length < available(start)) {
             const unsigned char* data = readbytes(length);
             if (!data)
@@ -357,7 +358,7 @@ bool MidiReader::metadispatch(int type, std::uint32_t length, std::int32_t track
 {
     const unsigned char* data = nullptr;
     switch (type) {
-    case 0x00:
+    case metatype::sequencenumber:
         if (length != 2)
             break;
         {
@@ -367,21 +368,21 @@ bool MidiReader::metadispatch(int type, std::uint32_t length, std::int32_t track
             sequencenumber(number);
         }
         return true;
-    case 0x20:
-    case 0x21:
+    case metatype::channelprefix:
+    case metatype::port:
         if (length != 1)
             break;
         {
             int value = readbyte();
             if (value < 0)
                 return false;
-            if (type == 0x20)
+            if (type == metatype::channelprefix)
                 channelprefix(value);
             else
                 port(value);
         }
         return true;
-    case 0x2F:
+    case metatype::endoftrack:
         if (pos_ < trackend) {
             char message[80];
             std::snprintf(message, sizeof message, "%ld bytes garbage at end of track %d",
@@ -390,7 +391,7 @@ bool MidiReader::metadispatch(int type, std::uint32_t length, std::int32_t track
         }
         endoftrack();
         return true;
-    case 0x51: {
+    case metatype::tempo: {
         // Whatever the length, the first three bytes are the tempo; 0 when
         // the file ends before them (reported, and reading ends).
         std::uint32_t value = read24();
@@ -398,7 +399,7 @@ bool MidiReader::metadispatch(int type, std::uint32_t length, std::int32_t track
         tempo(msperbeat_);
         return true;
     }
-    case 0x54:
+    case metatype::smpteoffset:
         if (length != 5)
             break;
         data = readbytes(5);
@@ -406,7 +407,7 @@ bool MidiReader::metadispatch(int type, std::uint32_t length, std::int32_t track
             return false;
         smpteoffset(data[0] >> 5, data[0] & 0x1F, data[1], data[2], data[3], data[4]);
         return true;
-    case 0x58:
+    case metatype::timesignature:
         if (length != 4)
             break;
         data = readbytes(4);
@@ -418,7 +419,7 @@ bool MidiReader::metadispatch(int type, std::uint32_t length, std::int32_t track
             timesignature(data[0], denominator, data[2], data[3]);
         }
         return true;
-    case 0x59:
+    case metatype::keysignature:
         if (length != 2)
             break;
         data = readbytes(2);
@@ -429,11 +430,11 @@ bool MidiReader::metadispatch(int type, std::uint32_t length, std::int32_t track
             if (sharps >= -7 && sharps <= 7 && data[1] <= 1)
                 keysignature(sharps, data[1]);
             else
-                meta(0x59, 2, data);
+                meta(metatype::keysignature, 2, data);
         }
         return true;
     default:
-        if (type >= 0x01 && type <= 0x0F) {
+        if (type >= metatype::firsttext && type <= metatype::lasttext) {
             data = readbytes(length);
             if (!data && length > 0)
                 return false;

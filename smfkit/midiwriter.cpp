@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "smfkit/metatypes.h"
+
 namespace smfkit {
 
 namespace {
 
 constexpr std::uint8_t metastatus = 0xFF;
-constexpr std::uint8_t endoftracktype = 0x2F;
 constexpr std::uint8_t sysexstatus = 0xF0;
 constexpr std::uint8_t escapestatus = 0xF7;
 constexpr std::int32_t headerlength = 6;
@@ -104,7 +105,7 @@ int MidiWriter::endtrack(std::uint32_t time)
 {
     if (!intrack_)
         return 0;
-    const std::uint8_t lead[] = {metastatus, endoftracktype};
+    const std::uint8_t lead[] = {metastatus, static_cast<std::uint8_t>(metatype::endoftrack)};
     event(std::max(time, lasttime_), lead, 2, true, nullptr, 0);
     intrack_ = false;
     const std::int32_t datastart = lengthat_ + 4;
@@ -205,7 +206,7 @@ int MidiWriter::pitchbend(std::uint32_t time, int channel, int value)
 
 int MidiWriter::meta(std::uint32_t time, int type, const std::uint8_t* data, std::uint32_t length)
 {
-    if (type < 0 || type > 127 || type == endoftracktype || (length > 0 && !data))
+    if (type < 0 || type > 127 || type == metatype::endoftrack || (length > 0 && !data))
         return 0;
     const std::uint8_t lead[] = {metastatus, static_cast<std::uint8_t>(type)};
     if (!event(time, lead, 2, true, data, length))
@@ -227,7 +228,7 @@ int MidiWriter::tempo(std::uint32_t time, std::uint32_t usperbeat)
         return 0;
     const std::uint8_t b[] = {static_cast<std::uint8_t>(usperbeat >> 16), static_cast<std::uint8_t>(usperbeat >> 8),
                               static_cast<std::uint8_t>(usperbeat)};
-    return meta(time, 0x51, b, sizeof b);
+    return meta(time, metatype::tempo, b, sizeof b);
 }
 
 int MidiWriter::timesignature(std::uint32_t time, int numerator, int denominator, int clocks, int notated32)
@@ -240,7 +241,7 @@ int MidiWriter::timesignature(std::uint32_t time, int numerator, int denominator
         return 0;
     const std::uint8_t b[] = {static_cast<std::uint8_t>(numerator), static_cast<std::uint8_t>(power),
                               static_cast<std::uint8_t>(clocks), static_cast<std::uint8_t>(notated32)};
-    return meta(time, 0x58, b, sizeof b);
+    return meta(time, metatype::timesignature, b, sizeof b);
 }
 
 int MidiWriter::keysignature(std::uint32_t time, int sharps, int minor)
@@ -248,7 +249,7 @@ int MidiWriter::keysignature(std::uint32_t time, int sharps, int minor)
     if (sharps < -7 || sharps > 7 || minor < 0 || minor > 1)
         return 0;
     const std::uint8_t b[] = {static_cast<std::uint8_t>(sharps), static_cast<std::uint8_t>(minor)};
-    return meta(time, 0x59, b, sizeof b);
+    return meta(time, metatype::keysignature, b, sizeof b);
 }
 
 int MidiWriter::systemexclusive(std::uint32_t time, std::uint8_t status, const std::uint8_t* data, std::uint32_t length)

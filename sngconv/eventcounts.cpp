@@ -4,16 +4,9 @@
 // event of the file; the events are then read on as before.
 #include "sngconv/channelcollector.h"
 
+#include "smfkit/metatypes.h"
+
 namespace sngconv {
-
-namespace {
-
-constexpr int firsttexttype = 0x01;
-constexpr int lasttexttype = 0x0F;
-constexpr int keysignaturetype = 0x59;
-constexpr int endoftracktype = 0x2F;
-
-} // namespace
 
 void ChannelCollector::noteon(int channel, int key, int velocity)
 {
@@ -64,11 +57,11 @@ void ChannelCollector::gsexit()
 void ChannelCollector::countmeta(int type)
 {
     Counts& counts = song_->counts_;
-    if (type == endoftracktype)
+    if (type == smfkit::metatype::endoftrack)
         return;
-    if (type >= firsttexttype && type <= lasttexttype)
+    if (type >= smfkit::metatype::firsttext && type <= smfkit::metatype::lasttext)
         ++counts.texts;
-    else if (type == keysignaturetype)
+    else if (type == smfkit::metatype::keysignature)
         ++counts.keysignatures;
     else
         ++counts.othermeta;
