@@ -71,7 +71,9 @@ std::string countsjson(const Counts& counts, const Line* lines, std::size_t n)
 
 void Counts::note(std::int64_t bar)
 {
-    const auto block = static_cast<std::size_t>(bar < 0 ? 0 : bar / blockbars);
+    const std::int64_t at = bar < 0 ? 0 : bar;
+    const auto block = static_cast<std::size_t>(std::min<std::int64_t>(at / blockbars, songcount));
+    lastnotebar = std::max(lastnotebar, at);
     if (notesbyblock.size() <= block)
         notesbyblock.resize(block + 1);
     ++notesbyblock[block];
@@ -87,10 +89,13 @@ Report songreport(const SongImage& song, const std::string& input, const std::ve
     r.name.assign(name, std::find(name, name + namelength, '\0'));
     r.tempo = song.tempo_;
     r.tempofrom = song.counts_.starttempo;
+    std::int64_t held = 0; // bars up to the tracks' last event
     for (const TrackBuffer& track : song.tracks_)
-        r.barsneeded = std::max<std::int64_t>(r.barsneeded, track.measurecount());
+        held = std::max<std::int64_t>(held, track.measurecount());
+    // A note no track could take still needs its bar.
+    r.barsneeded = std::max(held, song.counts_.lastnotebar + 1);
     const std::int64_t room = blockbars * static_cast<std::int64_t>(slots.size());
-    r.barsstored = std::min(r.barsneeded, room);
+    r.barsstored = std::min(held, room);
     r.grouped = song.bars_ && song.bars_->grouped();
     r.continued = slots.size() > 1;
     r.counts = song.counts_;

@@ -76,6 +76,17 @@ Bytes toolong()
     return Smf(0, 96).track(t).bytes();
 }
 
+// A note behind a pause longer than the 32767 measures a track can count
+// (a fast tempo from the second unit on keeps the pause short enough to be
+// read): it is dropped, and the song still needs its bar.
+Bytes farnote()
+{
+    Track t;
+    t.timesig(0, 4, 2).tempo(1, 1).noteon(0, 0, 60, 100).noteoff(96, 0, 60).noteon(40000 * bar, 0, 62, 100)
+        .noteoff(96, 0, 62).end();
+    return Smf(0, 96).track(t).bytes();
+}
+
 // A 4/4 measure cut after 100 units by a 3/4: one measure of no whole
 // number of sixteenths; then 3/4 bars.
 Bytes roundedmeasure()
@@ -164,6 +175,8 @@ TEST(Report, BarsLostRoundedAndGrouped)
         double rounded;
     } cases[] = {
         {"past bar 256", toolong(), 256, 301, false,
+         {{"noteons", 2}, {"noteoffs", 2}, {"stored", 1}, {"lost", 1}, {"neverstopped", 0}, {"strayoffs", 0}}, 0},
+        {"a note past the measures a track can count", farnote(), 1, 40001, false,
          {{"noteons", 2}, {"noteoffs", 2}, {"stored", 1}, {"lost", 1}, {"neverstopped", 0}, {"strayoffs", 0}}, 0},
         {"a measure rounded", roundedmeasure(), 4, 4, false,
          {{"noteons", 2}, {"noteoffs", 2}, {"stored", 2}, {"lost", 0}, {"neverstopped", 0}, {"strayoffs", 0}}, 1},

@@ -33,8 +33,12 @@ struct Counts {
     std::optional<std::int32_t> starttempo;
     // Notes converted, by the block of 256 bars (a song of the song file)
     // their start lies in: which of them are stored depends on how many
-    // songs the song may fill.
+    // songs the song may fill. The last block holds every note past the
+    // songs a file has.
     std::vector<std::uint64_t> notesbyblock;
+    // The bar of the latest note start, -1 without notes: a note far behind
+    // a long pause lies past what any track holds.
+    std::int64_t lastnotebar = -1;
 
     // A converted note that starts in bar `bar`.
     void note(std::int64_t bar);
