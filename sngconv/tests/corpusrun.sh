@@ -15,10 +15,11 @@
 # With RESULTS, a file of recorded conversions, each conversion must also
 # give exactly what is recorded for its file: the exit status, the song
 # file's bytes and every byte of standard error (progress lines included),
-# compared by their SHA-256. A conversion that changes on purpose is recorded
-# anew with TUNEPACK_RECORD=1 in the environment, which writes RESULTS from
-# this run instead of comparing. Files without a record are counted, not
-# failed.
+# compared by their SHA-256. RESULTS names each file by a digest of its path
+# in the corpus, so that it holds no names of other people's files. A
+# conversion that changes on purpose is recorded anew with TUNEPACK_RECORD=1
+# in the environment, which writes RESULTS from this run instead of
+# comparing. Files without a record are counted, not failed.
 #
 # usage: corpusrun.sh TUNEPACK SNGDUMP CORPUSDIR [SECONDS PER FILE [RESULTS]]
 # Exits 77 (skipped) when CORPUSDIR does not exist.
@@ -56,9 +57,10 @@ refusal='^error: (cannot open .*|missing midi header MThd|illegal midi header|in
 # A short digest of a file's bytes.
 digest() { sha256sum <"$1" | cut -c1-16; }
 
-# One line per file: VERDICT <tab> DETAIL <tab> FILE <tab> STATUS SONG MESSAGES
-# (the last three as the results file records them: the exit status and the
-# digests of the song file, "-" when none was written, and of standard error).
+# One line per file: VERDICT <tab> DETAIL <tab> FILE <tab> STATUS SONG MESSAGES KEY
+# (the last four as the results file records them: the exit status, the
+# digests of the song file, "-" when none was written, and of standard error,
+# and the digest of the file's name).
 # The file is named relative to the corpus, from inside it, so that messages
 # naming it do not depend on where the corpus lies.
 checkone() {
@@ -109,7 +111,8 @@ checkone() {
     cmp -s "$dir/before" "$out" || song=$(digest "$out")
     # A message naming the song file names its folder as DIR.
     sed "s|$dir|DIR|g" "$dir/err" >"$dir/messages"
-    printf '%s\t%s\t%s\t%s %s %s\n' "$verdict" "$detail" "$f" "$rc" "$song" "$(digest "$dir/messages")"
+    printf '%s\t%s\t%s\t%s %s %s %s\n' "$verdict" "$detail" "$f" "$rc" "$song" "$(digest "$dir/messages")" \
+        "$(printf '%s' "$f" | sha256sum | cut -c1-16)"
     rm -rf "$dir"
 }
 export -f checkone digest
@@ -138,9 +141,9 @@ if [ "$failed" -ne 0 ]; then
     awk -F'\t' '$1 == "failed" { print "    " $3 ": " $2 }' "$work/results"
 fi
 
-# The recorded conversions: "STATUS SONG MESSAGES FILE" per line.
+# The recorded conversions: "STATUS SONG MESSAGES KEY" per line.
 if [ -n "$results" ]; then
-    awk -F'\t' '{ print $4 " " $3 }' "$work/results" | sort -k4 >"$work/now"
+    awk -F'\t' '{ print $4 }' "$work/results" | sort -k4 >"$work/now"
     if [ "${TUNEPACK_RECORD:-}" = 1 ]; then
         cp "$work/now" "$results"
         echo "  recorded: $(wc -l <"$results") conversions in $results"
@@ -156,8 +159,11 @@ if [ -n "$results" ]; then
              "not recorded: $unrecorded"
         if [ "$changed" -ne 0 ]; then
             echo "  CHANGED: $changed (record anew with TUNEPACK_RECORD=1 when that is meant)"
-            awk '{ what = $2 != $5 ? "status " $2 " -> " $5 : $3 != $6 ? "song file" : "messages"
-                   print "    " $1 ": " what }' "$work/changed" | head -50
+            # Each key named by its file again.
+            awk -F'\t' 'NR == FNR { split($4, w, " "); name[w[4]] = $3; next }
+                        { split($0, c, " ")
+                          what = c[2] != c[5] ? "status " c[2] " -> " c[5] : c[3] != c[6] ? "song file" : "messages"
+                          print "    " name[c[1]] ": " what }' "$work/results" "$work/changed" | head -50
             failed=$((failed + changed))
         fi
     fi
