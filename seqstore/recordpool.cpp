@@ -38,15 +38,14 @@ void RecordPool::give(void* p) noexcept
 
 void RecordPool::grow()
 {
-    const std::size_t n = chunks_.empty() ? firstchunk : std::min(2 * sizes_.back(), largestchunk);
+    // Each chunk twice the one before, up to the largest.
+    const std::size_t n = std::min(firstchunk << std::min<std::size_t>(chunks_.size(), 16), largestchunk);
     chunks_.reserve(chunks_.size() + 1);
-    sizes_.reserve(sizes_.size() + 1);
     auto chunk = std::make_unique<Block[]>(n);
     for (std::size_t i = 0; i < n; ++i)
         chunk[i].next = i + 1 < n ? &chunk[i + 1] : free_;
     free_ = &chunk[0];
     chunks_.push_back(std::move(chunk));
-    sizes_.push_back(n);
 }
 
 bool RecordPool::trim() noexcept
@@ -56,7 +55,6 @@ bool RecordPool::trim() noexcept
     // The lists' own storage goes too: the heap is then as if no record had
     // ever been made.
     std::vector<std::unique_ptr<Block[]>>().swap(chunks_);
-    std::vector<std::size_t>().swap(sizes_);
     free_ = nullptr;
     return true;
 }
@@ -65,9 +63,8 @@ bool RecordPool::trim() noexcept
 void RecordPool::release() noexcept
 {
     chunks_.resize(1);
-    sizes_.resize(1);
     Block* chunk = chunks_[0].get();
-    const std::size_t n = sizes_[0];
+    const std::size_t n = firstchunk;
     for (std::size_t i = 0; i < n; ++i)
         chunk[i].next = i + 1 < n ? &chunk[i + 1] : nullptr;
     free_ = &chunk[0];

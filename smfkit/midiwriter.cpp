@@ -217,7 +217,7 @@ int MidiWriter::meta(std::uint32_t time, int type, const std::uint8_t* data, std
 
 int MidiWriter::text(std::uint32_t time, int type, const std::string& text)
 {
-    if (type < 1 || type > 15 || text.size() > maxvarlen)
+    if (type < metatype::firsttext || type > metatype::lasttext || text.size() > maxvarlen)
         return 0;
     return meta(time, type, reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::uint32_t>(text.size()));
 }

@@ -17,8 +17,6 @@ namespace sng2mid {
 
 namespace {
 
-const char signature[] = "KORG9";
-
 // The writer's failures, kept with the system's reason instead of printed.
 class Writer : public smfkit::MidiWriter {
 public:
@@ -40,18 +38,13 @@ int cannotwrite(sngconv::Messages& messages, const char* midfile, int error)
     return 1;
 }
 
-bool startswithsignature(const std::vector<std::uint8_t>& bytes)
-{
-    return bytes.size() >= sizeof signature - 1 && std::memcmp(bytes.data(), signature, sizeof signature - 1) == 0;
-}
-
 // A song file is never replaced by a MIDI file (such as the input named
 // twice): the user would lose it.
 bool holdssongfile(const char* midfile)
 {
     std::vector<std::uint8_t> head;
     std::string reason;
-    return sngdump::loadfile(midfile, sizeof signature - 1, head, reason) && startswithsignature(head);
+    return sngdump::loadfile(midfile, sngdump::signaturesize, head, reason) && sngdump::startswithsignature(head);
 }
 
 bool hastracks(const sngdump::SongSlot& slot)
@@ -72,7 +65,7 @@ int convert(const char* sngfile, const char* midfile, int song, sngconv::Message
         messages.error(std::string("cannot read ") + sngfile + ": " + reason);
         return 1;
     }
-    if (!startswithsignature(bytes)) {
+    if (!sngdump::startswithsignature(bytes)) {
         messages.error("missing song file signature KORG9");
         return 1;
     }

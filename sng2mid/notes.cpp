@@ -1,6 +1,5 @@
 #include "sng2mid/notes.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -65,21 +64,29 @@ private:
 
 auto identity(const Note& n) { return std::make_tuple(n.channel, n.key, n.start, n.end, n.velocity); }
 
+// The notes of `a` that no note of `b` matches by `key`, each note of `b`
+// matching one note of `a` at most.
+template <class Key>
+std::vector<Note> unmatchedby(const std::vector<Note>& a, const std::vector<Note>& b, Key key)
+{
+    std::map<decltype(key(Note{})), std::size_t> inb;
+    for (const Note& n : b)
+        ++inb[key(n)];
+    std::vector<Note> out;
+    for (const Note& n : a) {
+        auto it = inb.find(key(n));
+        if (it != inb.end() && it->second > 0)
+            --it->second;
+        else
+            out.push_back(n);
+    }
+    return out;
+}
+
 template <class Key>
 std::size_t matches(const std::vector<Note>& a, const std::vector<Note>& b, Key key)
 {
-    std::map<decltype(key(a.front())), std::size_t> inb;
-    for (const Note& n : b)
-        ++inb[key(n)];
-    std::size_t count = 0;
-    for (const Note& n : a) {
-        auto it = inb.find(key(n));
-        if (it != inb.end() && it->second > 0) {
-            --it->second;
-            ++count;
-        }
-    }
-    return count;
+    return a.size() - unmatchedby(a, b, key).size();
 }
 
 } // namespace
@@ -89,7 +96,7 @@ bool readnotes(const char* file, int song, std::vector<Note>& notes, std::string
     std::vector<std::uint8_t> bytes;
     if (!sngdump::loadfile(file, sngdump::maxfilesize + 1, bytes, reason))
         return false;
-    if (bytes.size() >= 5 && std::memcmp(bytes.data(), "KORG9", 5) == 0) {
+    if (sngdump::startswithsignature(bytes)) {
         notes = songnotes(sngdump::readsong(bytes).songs[static_cast<std::size_t>(song)]);
         return true;
     }
@@ -121,18 +128,7 @@ NoteComparison comparenotes(const std::vector<Note>& a, const std::vector<Note>&
 
 std::vector<Note> unmatched(const std::vector<Note>& a, const std::vector<Note>& b)
 {
-    std::map<decltype(identity(Note{})), std::size_t> inb;
-    for (const Note& n : b)
-        ++inb[identity(n)];
-    std::vector<Note> out;
-    for (const Note& n : a) {
-        auto it = inb.find(identity(n));
-        if (it != inb.end() && it->second > 0)
-            --it->second;
-        else
-            out.push_back(n);
-    }
-    return out;
+    return unmatchedby(a, b, identity);
 }
 
 std::string describe(const Note& n)

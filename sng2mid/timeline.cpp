@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sngdump/notes.h"
+
 namespace sng2mid {
 
 Meter meterof(std::uint8_t metercode)
@@ -15,8 +17,7 @@ Meter meterof(std::uint8_t metercode)
 
 std::uint32_t barlength(std::uint8_t metercode)
 {
-    const Meter m = meterof(metercode);
-    return static_cast<std::uint32_t>(4 * unitsperbeat * m.numerator / m.denominator);
+    return static_cast<std::uint32_t>(sngdump::measurelength(metercode));
 }
 
 BarTimeline::BarTimeline(const sngdump::SongSlot& song)

@@ -21,18 +21,22 @@ const char about[] = "Writes song N (0 to 9, default 0) of the song file file.sn
 
 } // namespace
 
+cmdline::Option songoption(int& song, const char* help)
+{
+    return {0, "song", cmdline::Option::Value::required, "N", help, [&song](const std::string& value) {
+                if (value.size() == 1 && value[0] >= '0' && value[0] <= '0' + lastsong) {
+                    song = value[0] - '0';
+                    return std::string();
+                }
+                return "--song takes 0 to " + std::to_string(lastsong) + ", not " + value;
+            }};
+}
+
 int runtool(int argc, const char* const* argv)
 {
     cmdline::Parser cli("sng2mid", {usage}, title);
     int song = 0;
-    cli.add({0, "song", cmdline::Option::Value::required, "N", "the song to write, 0 to 9 (default 0)",
-             [&song](const std::string& value) {
-                 if (value.size() == 1 && value[0] >= '0' && value[0] <= '0' + lastsong) {
-                     song = value[0] - '0';
-                     return std::string();
-                 }
-                 return "--song takes 0 to " + std::to_string(lastsong) + ", not " + value;
-             }});
+    cli.add(songoption(song, "the song to write, 0 to 9 (default 0)"));
     cli.epilogue(about);
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))

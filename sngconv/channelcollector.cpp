@@ -6,6 +6,9 @@ ChannelCollector::ChannelCollector(const smfkit::FileImage& image, const char* m
                                    Messages& messages)
     : Reporting(messages, image, nullptr, seqstore::Holding::perchannel, midfile), song_(&song)
 {
+    // System exclusive messages are only counted: the known ones (GM, GS
+    // and XG resets) need not be told apart.
+    options_ |= smfkit::option::nosysexmatch;
 }
 
 ChannelCollector::~ChannelCollector() = default;

@@ -12,8 +12,6 @@ namespace sngconv {
 
 namespace {
 
-constexpr std::uint8_t volumecontroller = 7;
-constexpr std::uint8_t pancontroller = 10;
 constexpr std::uint8_t resetcontrollers = 121;
 constexpr std::uint8_t bendcentre[2] = {0x00, 0x40};
 
@@ -51,17 +49,13 @@ Continuation::Continuation(SongImage& song) : song_(song), tempo_(song.tempo_)
     pieces_ = std::max(1, (measures + songmeasures - 1) / songmeasures);
 
     // The song's start, as its record has it.
+    song.settlechannels();
     for (int c = 0; c < channelcount; ++c) {
         ChannelState& ch = channels_[c];
-        if (c == drumchannel) {
-            ch.bank = drumbank;
-            ch.program = drumkit;
-        } else {
-            ch.bank = song.banks_[c] == -1 ? normalbank : song.banks_[c];
-            ch.program = song.programs_[c] == -1 ? 0 : song.programs_[c];
-        }
-        ch.volume = song.volumes_[c] == -1 ? 100 : song.volumes_[c];
-        ch.pan = song.pans_[c] == -1 ? 15 : song.pans_[c];
+        ch.bank = c == drumchannel ? drumbank : song.banks_[c] == -1 ? normalbank : song.banks_[c];
+        ch.program = song.programs_[c];
+        ch.volume = song.volumes_[c];
+        ch.pan = song.pans_[c];
     }
 }
 
@@ -163,6 +157,8 @@ void Continuation::track(SongImage& piece, int t, int first, bool& readable)
             continue;
         }
         bytes.assign(stored, stored + length);
+        // The song's copy read back goes again, where the swap file holds it.
+        source.measure(first + i)->release(&song_.swap());
         for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
             std::uint8_t* e = bytes.data() + at;
             take(t, e);

@@ -10,9 +10,6 @@ namespace sngconv {
 
 namespace {
 
-constexpr std::int16_t volumecontroller = 7;
-constexpr std::int16_t pancontroller = 10;
-
 bool atsongstart(std::int16_t measure, std::int16_t pos)
 {
     return measure == 0 && pos == 0;

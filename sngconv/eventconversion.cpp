@@ -2,6 +2,7 @@
 // track of its channel or a song setting.
 #include <cstdint>
 
+#include "smfkit/metatypes.h"
 #include "sngconv/channelcollector.h"
 #include "sngconv/conversion.h"
 #include "sngconv/emitters.h"
@@ -12,7 +13,6 @@ namespace {
 
 using namespace seqstore;
 
-constexpr int tracknametext = 3;   // meta event type of a track name
 constexpr int firsttrackchunk = 1; // the song name comes from here only
 constexpr std::int16_t bendcentre = 8192;
 
@@ -53,7 +53,7 @@ int ChannelCollector::takeevent(MidiEvent* event)
     if (auto* text = as<TextEvent>(event)) {
         // The song is named after the first track name of the first chunk;
         // every other text is dropped, and counted.
-        if (!(text->texttype_ == tracknametext && text->track_ == firsttrackchunk &&
+        if (!(text->texttype_ == smfkit::metatype::trackname && text->track_ == firsttrackchunk &&
               setsongname(*song_, text->text())))
             ++song_->counts_.texts;
         return 1;

@@ -30,26 +30,6 @@ void ChannelCollector::sysexfile(std::FILE*, std::int32_t, std::int32_t)
     ++song_->counts_.sysex;
 }
 
-void ChannelCollector::xgsystemon()
-{
-    ++song_->counts_.sysex;
-}
-
-void ChannelCollector::gmsystemon()
-{
-    ++song_->counts_.sysex;
-}
-
-void ChannelCollector::gsreset()
-{
-    ++song_->counts_.sysex;
-}
-
-void ChannelCollector::gsexit()
-{
-    ++song_->counts_.sysex;
-}
-
 // A meta event by its type: a text or a key signature the reader could not
 // take as one (cut by the end of the file, or a key outside -7..7) counts
 // as what it is, an end of track not at all, anything else as another meta

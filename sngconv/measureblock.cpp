@@ -55,17 +55,6 @@ int MeasureBlock::append(SwapStore* swap, const std::uint8_t* bytes, std::uint32
     return 1;
 }
 
-void MeasureBlock::swapout(SwapStore* swap)
-{
-    if (data_.empty() || !swap)
-        return;
-    // A block read back from the swap file still has a valid copy there and
-    // only leaves memory; any other gets a new copy at the end of the file.
-    if (swapoffset_ < 0)
-        swapoffset_ = swap->put(data_.data(), length_);
-    release(swap);
-}
-
 void MeasureBlock::copiedto(SwapStore* swap, std::int32_t offset)
 {
     swapoffset_ = offset;

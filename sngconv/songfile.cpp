@@ -16,6 +16,11 @@ std::string toolargetext(std::uint64_t length)
            std::to_string(maxtrackdata) + ")";
 }
 
+std::string toolongtext(const std::string& rest)
+{
+    return "song is longer than 256 measures; " + rest;
+}
+
 bool SongFileWriter::cannotwrite(int error)
 {
     failed_ = true;
@@ -134,7 +139,7 @@ bool SongFileWriter::commit()
 bool writesongfile(SongImage& song, const char* sngfile, Messages& messages)
 {
     if (song.hasunstoredmeasures())
-        messages.warning("song is longer than 256 measures; later measures are not stored");
+        messages.warning(toolongtext());
     std::uint64_t length = song.tracklength();
     if (length > maxtrackdata) {
         messages.error(toolargetext(length));

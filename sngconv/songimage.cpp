@@ -34,8 +34,6 @@ SongImage::SongImage(SwapStore::Creator createswap) : swap_(createswap)
 {
     for (TrackBuffer& t : tracks_)
         t.useswap(&swap_);
-    for (TrackBuffer& t : extrabuffers_)
-        t.useswap(&swap_);
     banks_.fill(-1);
     programs_.fill(-1);
     volumes_.fill(-1);
@@ -100,6 +98,13 @@ void SongImage::fillrecord(SongRecord& record)
     }
     record[recordtempo] = static_cast<std::uint8_t>(tempo_ - 30);
 
+    settlechannels();
+    for (int c = 0; c < channelcount; ++c)
+        fillchannel(record.data() + recordchannels + channelrecordsize * c, c, programs_[c], volumes_[c], pans_[c]);
+}
+
+void SongImage::settlechannels()
+{
     for (int c = 0; c < channelcount; ++c) {
         // Channel 10 is the drum channel and always plays the drum kit.
         if (c == drumchannel)
@@ -110,7 +115,6 @@ void SongImage::fillrecord(SongRecord& record)
             volumes_[c] = 100;
         if (pans_[c] == -1)
             pans_[c] = 15;
-        fillchannel(record.data() + recordchannels + channelrecordsize * c, c, programs_[c], volumes_[c], pans_[c]);
     }
 }
 
@@ -129,39 +133,6 @@ int SongImage::writetracks(SongStream& file, AddressTable& addresstable, int fir
             return 0;
         address = static_cast<std::uint16_t>(address + (length + pad) / 16);
         putword(addresstable.data() + 2 * (firstentry + t + 1), address);
-    }
-    return 1;
-}
-
-int SongImage::write(SongStream& file, SongRecord& record, ExtraTable& extratable, AddressTable& addresstable,
-                     Messages& messages)
-{
-    fillrecord(record);
-
-    std::uint16_t address = baseaddress;
-    putword(addresstable.data(), address);
-
-    for (int k = 0; k < extrabuffercount; ++k) {
-        const MeasureBlock* first = extrabuffers_[k].measure(0);
-        extratable[2 * k] = first ? first->timesig() : emptyextra[0];
-        extratable[2 * k + 1] = static_cast<std::uint8_t>(extrabuffers_[k].measurecount() & 0xFF);
-    }
-
-    if (!writetracks(file, addresstable, 0, address, messages))
-        return 0;
-
-    // Songs 1 to 9 have only empty tracks: all their addresses are the end
-    // of song 0.
-    for (int entry = trackcount + 1; entry <= songcount * trackcount; ++entry)
-        putword(addresstable.data() + 2 * entry, address);
-
-    // The extra buffers advance the address by their length in bytes; being
-    // empty they add nothing.
-    for (int k = 0; k < extrabuffercount; ++k) {
-        if (!extrabuffers_[k].write(file))
-            return 0;
-        address = static_cast<std::uint16_t>(address + extrabuffers_[k].writtenlength());
-        putword(addresstable.data() + 2 * (songcount * trackcount + 1 + k), address);
     }
     return 1;
 }

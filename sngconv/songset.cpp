@@ -26,13 +26,12 @@ std::string songrange(int first, int last)
 // from `slot` on, out of the `pieces` it would fill.
 std::string continuedtext(int slot, int used, int pieces)
 {
-    std::string text = "song is longer than 256 measures; ";
     if (used == 1)
-        return text + "no song is left to continue it in, later measures are not stored";
-    text += "it continues in " + songrange(slot + 1, slot + used - 1);
+        return toolongtext("no song is left to continue it in, later measures are not stored");
+    std::string rest = "it continues in " + songrange(slot + 1, slot + used - 1);
     if (used < pieces)
-        text += "; measures from " + std::to_string(used * songmeasures) + " on are not stored";
-    return text;
+        rest += "; measures from " + std::to_string(used * songmeasures) + " on are not stored";
+    return toolongtext(rest);
 }
 
 // Where the songs go and what they add up to.
@@ -98,7 +97,7 @@ int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, 
         if (continuelong && pieces.pieces() > 1)
             messages.warning(continuedtext(slot, used, pieces.pieces()));
         else if (song.hasunstoredmeasures())
-            messages.warning("song is longer than 256 measures; later measures are not stored");
+            messages.warning(toolongtext());
 
         if (!continuelong || pieces.pieces() == 1) {
             set.add(slot, song);

@@ -1,12 +1,8 @@
 #include "sngdump/describe.h"
 
-#include "jsontext/jsonstring.h"
-
 #include "problems.h"
 
 #include "smfkit/gmnames.h"
-
-#include <cstdio>
 
 namespace sngdump {
 
@@ -138,11 +134,6 @@ std::string problemlines(const Song& song)
     for (const Problem& p : song.problems)
         s += problemline(p) + "\n";
     return s;
-}
-
-std::string quoted(const std::string& s)
-{
-    return jsontext::quoted(s);
 }
 
 std::string metertext(const Measure& m)

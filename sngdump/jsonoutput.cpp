@@ -1,5 +1,6 @@
 // The JSON form: one object, events one per line. Field names are part of
 // the program's interface (README, "sngdump --json").
+#include "jsontext/jsonstring.h"
 #include "sngdump/describe.h"
 #include "sngdump/output.h"
 
@@ -29,7 +30,7 @@ public:
     }
     Fields& add(const char* key, long long value) { return add(key, std::to_string(value)); }
     Fields& flag(const char* key, bool value) { return add(key, std::string(jbool(value))); }
-    Fields& text(const char* key, const std::string& value) { return add(key, quoted(value)); }
+    Fields& text(const char* key, const std::string& value) { return add(key, jsontext::quoted(value)); }
     std::string object() const { return "{" + text_ + "}"; }
     const std::string& inner() const { return text_; }
 
@@ -138,7 +139,7 @@ void printtracks(std::ostream& out, const std::array<Track, trackcount>& tracks,
 void printjson(std::ostream& out, const Song& song, const std::string& filename)
 {
     out << "{\n";
-    out << "  \"file\": " << quoted(filename) << ",\n";
+    out << "  \"file\": " << jsontext::quoted(filename) << ",\n";
     out << "  \"size\": " << song.size << ",\n";
     out << "  \"valid\": " << jbool(song.valid()) << ",\n";
     // Every song with its record's settings and its tracks.

@@ -62,7 +62,7 @@ std::vector<Note> notes(const SongSlot& song, const std::vector<std::uint64_t>& 
                     n.end = starts[i + 1];
                     continue;
                 }
-                n.end = starts[i] + (e.fromearlier() ? 0 : e.position) + e.length;
+                n.end = std::max(n.start, starts[i] + (e.fromearlier() ? 0 : e.position) + e.length);
                 out.push_back(n);
                 if (e.fromearlier())
                     same.pop_front();

@@ -119,8 +119,9 @@ void readheader(const ByteView& file, Problems& problems)
     const std::uint8_t* h = file.at(0, headersize);
     if (!h)
         return;
-    if (comparebytes(problems, h, signature, 5, 0, "not a song file: no signature \"KORG9\""))
-        comparebytes(problems, h + 5, signature + 5, headersize - 5, 5, "header (1, 1, then zeros)");
+    if (comparebytes(problems, h, signature, signaturesize, 0, "not a song file: no signature \"KORG9\""))
+        comparebytes(problems, h + signaturesize, signature + signaturesize, headersize - signaturesize, signaturesize,
+                     "header (1, 1, then zeros)");
 }
 
 void readrecords(const ByteView& file, std::array<SongSlot, songcount>& songs, Problems& problems)
@@ -143,6 +144,11 @@ void readrecords(const ByteView& file, std::array<SongSlot, songcount>& songs, P
                          songname(s) + " record differs from the template");
         }
     }
+}
+
+bool startswithsignature(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() >= signaturesize && std::memcmp(bytes.data(), signature, signaturesize) == 0;
 }
 
 } // namespace sngdump

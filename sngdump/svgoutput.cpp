@@ -27,7 +27,6 @@ constexpr int drumrowheight = 8;       // one drum sound
 constexpr int gap = 12;
 constexpr int legendrow = 16;
 constexpr int minimumwidth = 640;
-constexpr int drumtrack = 9;
 
 // One colour per track (16 channel tracks).
 const char* const colours[16] = {
@@ -120,8 +119,10 @@ public:
         drumtop_ = rolltop_ + rollheight_ + gap;
         drumheight_ = int(drumkeys_.size()) * drumrowheight;
         legendtop_ = drumtop_ + drumheight_ + (drumkeys_.empty() ? 0 : gap);
+        for (const Note& n : notes_)
+            ++counts_[n.track];
         for (int t = 0; t < 16; ++t)
-            if (counts()[t] > 0)
+            if (counts_[t] > 0)
                 legend_.push_back(t);
         height_ = legendtop_ + legendrow * int(std::max<std::size_t>(legend_.size(), 1)) + gap;
         width_ = std::max(double(minimumwidth), left + x(starts_.back()) - left + right);
@@ -166,14 +167,6 @@ private:
     int drumy(int key) const
     {
         return drumtop_ + int(std::distance(drumkeys_.begin(), drumkeys_.find(std::uint8_t(key)))) * drumrowheight;
-    }
-
-    std::array<std::size_t, 16> counts() const
-    {
-        std::array<std::size_t, 16> n{};
-        for (const Note& note : notes_)
-            ++n[note.track];
-        return n;
     }
 
     // The key rows with a line and a label at every C, and the drum lane.
@@ -255,15 +248,13 @@ private:
 
     void printnotes(std::ostream& out) const
     {
-        for (int t = 0; t < 16; ++t) {
-            if (counts()[t] == 0)
-                continue;
+        for (int t : legend_) {
             out << "<g fill=\"" << colours[t] << "\">\n";
             for (const Note& n : notes_) {
                 if (n.track != t)
                     continue;
                 const double from = x(n.start);
-                const double width = std::max(1.0, double(n.end > n.start ? n.end - n.start : 0) * pixelsperunit);
+                const double width = std::max(1.0, double(n.end - n.start) * pixelsperunit);
                 const int y = t == drumtrack ? drumy(n.key) + (drumrowheight - rowheight) / 2 : keyy(n.key);
                 const double opacity = 0.3 + 0.7 * std::min(126, int(n.velocity)) / 126.0;
                 out << "<rect class=\"note\" x=\"" << px(from) << "\" y=\"" << y << "\" width=\"" << px(width)
@@ -292,7 +283,7 @@ private:
 
     void printlegend(std::ostream& out) const
     {
-        const auto n = counts();
+        const auto& n = counts_;
         int y = legendtop_;
         for (int t : legend_) {
             out << "<rect x=\"8\" y=\"" << y + 3 << "\" width=\"12\" height=\"8\" fill=\"" << colours[t] << "\"/>\n";
@@ -311,6 +302,7 @@ private:
     std::vector<Note> notes_;
     std::set<std::uint8_t> drumkeys_;
     std::vector<int> legend_;
+    std::array<std::size_t, 16> counts_{};
     int lowest_ = 127;
     int highest_ = 0;
     int rolltop_ = 0, rollheight_ = 0, drumtop_ = 0, drumheight_ = 0, legendtop_ = 0, height_ = 0;

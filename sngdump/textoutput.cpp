@@ -1,5 +1,6 @@
 // The human-readable listing. Every event line holds its track, measure and
 // position, so that grep finds what it looks for with its place.
+#include "jsontext/jsonstring.h"
 #include "sngdump/describe.h"
 #include "sngdump/output.h"
 
@@ -31,8 +32,8 @@ void printsongs(std::ostream& out, const Song& song)
 
 void printsettings(std::ostream& out, int number, const Settings& settings)
 {
-    out << "song " << number << ": name " << quoted(settings.name) << (settings.templatename ? " (the template's)" : "")
-        << ", tempo " << settings.tempo() << " bpm\n";
+    out << "song " << number << ": name " << jsontext::quoted(settings.name)
+        << (settings.templatename ? " (the template's)" : "") << ", tempo " << settings.tempo() << " bpm\n";
     out << "  channel  program          volume  pan\n";
     for (int c = 0; c < 16; ++c) {
         const ChannelSetting& ch = settings.channels[c];

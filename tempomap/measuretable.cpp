@@ -8,16 +8,6 @@ namespace tempomap {
 namespace {
 constexpr std::int64_t endless = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint64_t farthest = std::numeric_limits<std::uint64_t>::max();
-
-// The end of a run's last measure, saturating; for ever for the last run.
-std::uint64_t runend(const MeasureRun& run)
-{
-    if (run.count == endless || run.length <= 0)
-        return farthest;
-    const std::uint64_t len = std::uint64_t(run.length);
-    const std::uint64_t steps = std::uint64_t(run.count);
-    return steps > (farthest - run.start) / len ? farthest : run.start + steps * len;
-}
 } // namespace
 
 void MeasureTable::reserve(std::size_t tactcount)
@@ -92,10 +82,9 @@ MeasureInfo MeasureTable::at(std::uint32_t time) const noexcept
 {
     if (runs_.empty())
         return MeasureInfo{};
-    // The first run that ends after `time`; the last one never ends.
-    auto run = std::partition_point(runs_.begin(), runs_.end(), [time](const MeasureRun& r) { return runend(r) <= time; });
-    if (run == runs_.end())
-        run = runs_.end() - 1; // cannot happen: the last run reaches for ever
+    // The runs lie end to end from time 0, and the last goes on for ever:
+    // `time` lies in the last run that starts at or before it.
+    auto run = std::partition_point(runs_.begin(), runs_.end(), [time](const MeasureRun& r) { return r.start <= time; }) - 1;
     std::int64_t offset = 0;
     if (run->length > 0 && time > run->start)
         offset = std::int64_t((time - run->start) / std::uint64_t(run->length));

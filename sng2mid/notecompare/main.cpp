@@ -20,14 +20,7 @@ int program(int argc, char** argv)
 {
     cmdline::Parser cli("notecompare", {"usage: notecompare [--song N] [--list] A B"});
     int song = 0;
-    cli.add({0, "song", cmdline::Option::Value::required, "N", "the song of a song file, 0 to 9 (default 0)",
-             [&song](const std::string& v) {
-                 if (v.size() == 1 && v[0] >= '0' && v[0] <= '0' + sng2mid::lastsong) {
-                     song = v[0] - '0';
-                     return std::string();
-                 }
-                 return "--song takes 0 to " + std::to_string(sng2mid::lastsong) + ", not " + v;
-             }});
+    cli.add(sng2mid::songoption(song, "the song of a song file, 0 to 9 (default 0)"));
     bool list = false;
     cli.flag(0, "list", "list the notes of each file that the other lacks", list);
     cli.epilogue("Compares the notes of A and B (MIDI files at 96 units per beat, or song files).\n"

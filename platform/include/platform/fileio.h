@@ -31,7 +31,6 @@ FilePtr openfile(const char* utf8name, const char* mode);
 
 // The name "-" on a command line: standard input for a file that is read,
 // standard output for one that is written.
-constexpr char standardstream[] = "-";
 inline bool isstandardstream(const char* utf8name)
 {
     return utf8name && utf8name[0] == '-' && utf8name[1] == '\0';

@@ -52,7 +52,6 @@ private:
     void release() noexcept;
 
     std::vector<std::unique_ptr<Block[]>> chunks_;
-    std::vector<std::size_t> sizes_; // blocks per chunk
     Block* free_ = nullptr;
     std::size_t live_ = 0;
 };

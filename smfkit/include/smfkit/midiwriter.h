@@ -34,6 +34,7 @@
 #include <string>
 
 #include "smfkit/midifile.h"
+#include "smfkit/metatypes.h"
 
 namespace smfkit {
 
@@ -89,7 +90,7 @@ public:
     // A text meta event (types 1..15: 1 text, 2 copyright, 3 track name,
     // 4 instrument, 5 lyric, 6 marker, 7 cue point), bytes as given.
     int text(std::uint32_t time, int type, const std::string& text);
-    int trackname(std::uint32_t time, const std::string& name) { return text(time, 3, name); }
+    int trackname(std::uint32_t time, const std::string& name) { return text(time, metatype::trackname, name); }
     // Microseconds per beat, 1..0xFFFFFF.
     int tempo(std::uint32_t time, std::uint32_t usperbeat);
     // numerator 1..255; denominator a power of two (4 for quarters);
@@ -105,9 +106,6 @@ public:
     // F7, the length, then `data`: the continuation of a message sent in
     // packets, or bytes sent as they are.
     int sysexescape(std::uint32_t time, const std::uint8_t* data, std::uint32_t length);
-
-    int gettracks() const { return tracks_; }
-    std::int32_t getpos() const { return pos_; }
 
 private:
     // The delta time in front of an event at `time`, or false (and the

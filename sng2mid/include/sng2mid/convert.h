@@ -1,6 +1,7 @@
 // sng2mid: one song of a KORG i3 song file as a Standard MIDI File.
 #pragma once
 
+#include "cmdline/options.h"
 #include "sngconv/messages.h"
 
 namespace sng2mid {
@@ -21,6 +22,9 @@ constexpr int lastsong = 9;
 // as it could be read, after one error line per problem found in it, in
 // the form sngdump prints them ("problem at 0x000E9A: ...").
 int convert(const char* sngfile, const char* midfile, int song, sngconv::Messages& messages);
+
+// The option --song N: a song of a song file, 0 to lastsong, into `song`.
+cmdline::Option songoption(int& song, const char* help);
 
 // The program: sng2mid [--song N] file.sng file.mid. Returns the exit status
 // (2 for wrong usage).

@@ -27,8 +27,6 @@ struct NoteComparison {
     std::size_t samestart = 0;  // channel, key and start
     std::size_t ons = 0;        // note-ons alike: channel, key, start and velocity
     std::size_t offs = 0;       // note-offs alike: channel, key and end
-    // Both hold the same notes, velocities included.
-    bool same() const { return a == b && identical == a; }
     // Both hold the same note-ons and note-offs: the same notes but for how
     // notes of one key that overlap pair up, which a MIDI file leaves open.
     bool samestartsandends() const { return a == b && ons == a && offs == a; }

@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "sngdump/notes.h"
 #include "sngdump/song.h"
 
 namespace sng2mid {
 
 // Units per beat of a song file's positions, and of the MIDI files made of it.
-constexpr int unitsperbeat = 96;
+using sngdump::unitsperbeat;
 constexpr std::uint8_t commontimecode = 0x13; // 4/4
 
 struct Meter {

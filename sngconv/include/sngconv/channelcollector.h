@@ -71,10 +71,6 @@ public:
     // reader could not take as its type counts by its type).
     void sysex(int length, const unsigned char* data) override;
     void sysexfile(std::FILE* file, std::int32_t offset, std::int32_t length) override;
-    void xgsystemon() override;
-    void gmsystemon() override;
-    void gsreset() override;
-    void gsexit() override;
     void meta(int type, int length, const unsigned char* data) override;
     void metafile(int type, std::FILE* file, std::int32_t offset, std::int32_t length) override;
     void sequencenumber(int number) override;

@@ -13,7 +13,7 @@
 namespace sngconv {
 
 // The measures a song of the file can hold.
-constexpr int songmeasures = 256;
+constexpr int songmeasures = static_cast<int>(TrackBuffer::storedmeasures);
 
 // Cuts a converted song into pieces of 256 measures: piece p holds the
 // song's measures 256 p to 256 p + 255 as its measures 0 to 255, on every
@@ -66,7 +66,6 @@ private:
 
     void track(SongImage& piece, int t, int first, bool& readable);
     void take(int t, const std::uint8_t* event);
-    std::vector<std::uint8_t> restated(int t) const;
 
     SongImage& song_;
     int pieces_ = 1;

@@ -47,6 +47,9 @@ constexpr std::int16_t panscale(std::int16_t value)
 // choose the bank of the next program change and become no event of their own.
 constexpr int bankselectcontroller = 0;
 constexpr int bankselectlowcontroller = 32;
+// The controllers of the song record's channel volume and pan.
+constexpr int volumecontroller = 7;
+constexpr int pancontroller = 10;
 
 // Bank codes of the i3 program change.
 constexpr std::int16_t normalbank = 0;

@@ -35,13 +35,10 @@ public:
     // Appends bytes behind the existing ones (bringing those back first).
     // Returns 1, or 0 with the block unchanged.
     int append(SwapStore* swap, const std::uint8_t* bytes, std::uint32_t count);
-    // Copies the bytes to the end of the swap file and frees the memory;
-    // where that cannot be done the bytes stay in memory.
-    void swapout(SwapStore* swap);
     // Frees the memory if, and only if, an equal copy is in an open swap file.
     void release(SwapStore* swap);
     // True when the bytes are in memory without an equal copy in the swap
-    // file: what swapout() would write.
+    // file: what the track's swapout() writes.
     bool needscopy() const { return !data_.empty() && swapoffset_ < 0; }
     // The bytes in memory (valid while inmemory()).
     const std::uint8_t* memorybytes() const { return data_.data(); }

@@ -18,6 +18,10 @@ namespace sngconv {
 // reach.
 std::string toolargetext(std::uint64_t length);
 
+// "song is longer than 256 measures; " and what became of the rest, by
+// default "later measures are not stored".
+std::string toolongtext(const std::string& rest = "later measures are not stored");
+
 // Writes a song file song by song: open() writes the fixed parts (header,
 // ten template records, placeholder tables), add() writes one song's tracks
 // and keeps its record, commit() writes the records and both tables over

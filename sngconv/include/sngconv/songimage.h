@@ -42,28 +42,22 @@ public:
     // Stores a 16-bit value low byte first.
     static void putword(std::uint8_t* at, std::uint16_t value);
 
-    // Bytes of track data that write() puts into the file for song 0, with
-    // the padding of every track.
+    // Bytes of track data that writetracks() puts into the file, with the
+    // padding of every track.
     std::uint64_t tracklength() const;
     // A track has measures beyond index 255, which the file cannot hold, or
     // events were dropped because they lay past the last measure a track can
     // count (measuresdropped_).
     bool hasunstoredmeasures() const;
 
-    // Writes the track data at the current position of the song file (the
-    // start of the track data area), fills `record` (a copy of the record
-    // template) for song 0 and puts the final values into both tables.
-    // Settles the channel defaults in the image itself. Prints a progress
-    // line per track. Requires tracklength() <= maxtrackdata, so that the
-    // 16-bit addresses do not wrap. Returns 1, or 0 after a failure (the
-    // reason is in the stream).
-    int write(SongStream& file, SongRecord& record, ExtraTable& extratable, AddressTable& addresstable,
-              Messages& messages);
-
-    // The two halves of write() that every song of a file goes through.
+    // What SongFileWriter does with every song of a file, in this order.
     // Fills the song's record (a copy of the record template): name, tempo
     // and channel records, settling the channel defaults in the image.
     void fillrecord(SongRecord& record);
+    // The channels' programs, volumes and pans as the record stores them:
+    // the drum kit on the drum channel, program 0, volume 100 and the centre
+    // where the song set none.
+    void settlechannels();
     // Writes the 17 tracks at the current position of the song file, each
     // padded to 16 bytes, with a progress line each. `address` is the
     // address of the first track and moves past each one; it is stored as
@@ -87,8 +81,6 @@ public:
     std::array<char, namelength + 1> name_{};
     // Track t = 0 to 15 holds MIDI channel t; track 16 is the song-wide track.
     std::array<TrackBuffer, trackcount> tracks_;
-    // Never filled; written as empty buffers.
-    std::array<TrackBuffer, extrabuffercount> extrabuffers_;
     // A measure count per track; nothing changes it yet.
     std::array<std::int16_t, channelcount> measurecounts_{};
     // Starting bank code, program, volume (controller 7) and pan (0..30)

@@ -45,12 +45,6 @@ std::string problemline(const Problem& problem);
 // valid song. Handy in test failure messages.
 std::string problemlines(const Song& song);
 
-// A string in double quotes as JSON writes it (jsontext::quoted): its
-// UTF-8 characters as they are, " and \ escaped, controls and bytes that
-// are no UTF-8 character as \u00NN, so that the result is valid JSON
-// whatever a song name or a file name holds.
-std::string quoted(const std::string& s);
-
 // "4/4", "6/8", or "code 0x05" for a meter code that names no time signature.
 std::string metertext(const Measure& measure);
 

@@ -147,4 +147,8 @@ Song readsong(const std::vector<std::uint8_t>& bytes);
 // The faults of a song file; empty for a valid one.
 std::vector<Problem> check(const std::vector<std::uint8_t>& bytes);
 
+// The bytes begin with a song file's signature, "KORG9" (whatever follows).
+constexpr std::size_t signaturesize = 5;
+bool startswithsignature(const std::vector<std::uint8_t>& bytes);
+
 } // namespace sngdump
