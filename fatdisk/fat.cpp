@@ -72,6 +72,10 @@ std::string readlayout(const std::vector<std::uint8_t>& b, Layout& l)
         return "the boot sector gives no root directory entries (a FAT32 disk, which is not read here)";
     if (l.totalsectors == 0)
         return "the boot sector gives no sectors on the disk";
+    const std::uint64_t imagebytes = std::uint64_t(l.totalsectors) * l.sectorsize;
+    if (imagebytes > b.size())
+        return "the image has " + count(b.size(), "byte", "bytes") + " but its boot sector describes " +
+               grouped(imagebytes);
 
     const std::uint64_t rootsectors = (std::uint64_t(l.rootentries) * 32 + l.sectorsize - 1) / l.sectorsize;
     const std::uint64_t metasectors =
@@ -91,10 +95,6 @@ std::string readlayout(const std::vector<std::uint8_t>& b, Layout& l)
     if (fatentries < clusters + 2)
         return "the file allocation table (" + count(l.fatsectors, "sector", "sectors") + ") is too small for the " +
                count(clusters, "cluster", "clusters") + " of the disk";
-    const std::uint64_t imagebytes = std::uint64_t(l.totalsectors) * l.sectorsize;
-    if (imagebytes > b.size())
-        return "the image has " + count(b.size(), "byte", "bytes") + " but its boot sector describes " +
-               grouped(imagebytes);
     l.fatoffset = std::size_t(l.reservedsectors) * l.sectorsize;
     l.rootoffset = l.fatoffset + std::size_t(l.fatcount) * l.fatsectors * l.sectorsize;
     l.dataoffset = std::size_t(metasectors) * l.sectorsize;
