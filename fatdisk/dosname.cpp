@@ -1,6 +1,6 @@
 #include "fatdisk/dosname.h"
 
-#include "asciifold.h"
+#include "namefold/namefold.h"
 
 #include <array>
 #include <cstring>
@@ -50,14 +50,15 @@ struct Parts {
 
 Parts split(const std::string& name)
 {
-    const std::string ascii = asciifold(name);
-    const std::size_t dot = ascii.rfind('.');
+    // The extension is found before folding: a name of letters that all
+    // fold away keeps its extension.
+    const std::size_t dot = name.rfind('.');
     Parts p;
     if (dot == std::string::npos || dot == 0) {
-        p.base = keep(ascii);
+        p.base = keep(namefold::toascii(name));
     } else {
-        p.base = keep(ascii.substr(0, dot));
-        p.extension = keep(ascii.substr(dot + 1)).substr(0, 3);
+        p.base = keep(namefold::toascii(name.substr(0, dot)));
+        p.extension = keep(namefold::toascii(name.substr(dot + 1))).substr(0, 3);
     }
     if (p.base.empty())
         p.base = "SONG";

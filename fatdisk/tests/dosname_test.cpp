@@ -14,6 +14,8 @@ TEST(DosName, Names)
     const Case cases[] = {
         {{"Ode to Joy.sng"}, {"ODETOJOY.SNG"}},
         {{"a.sng"}, {"A.SNG"}},
+        // Letters outside ASCII fold to their ASCII letters; the rest are left out.
+        {{"Für Elise.sng", "Ça va \xE0 l'\xE9t\xE9.sng", "夜曲.sng", "Straße.sng"}, {"FURELISE.SNG", "CAVAAL'E.SNG", "SONG.SNG", "STRASSE.SNG"}},
         {{"README"}, {"README"}},
         {{"my_song-1 (live).sng"}, {"MY_SONG-.SNG"}},
         {{"{x}~!#$%&'()@^.sng"}, {"{X}~!#$%.SNG"}},
