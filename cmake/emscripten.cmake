@@ -15,12 +15,11 @@ add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=1024
 add_library(emscripten_start OBJECT ${PROJECT_SOURCE_DIR}/platform/start_emscripten.cpp)
 link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:emscripten_start>)
 
-# The test programs see the machine's own files through node (fixtures, the
-# corpus, temporary folders) and end with their exit status.
-if(TUNEPACK_TESTS)
-  link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-sNODERAWFS=1>
-                 $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-sEXIT_RUNTIME=1>)
-endif()
+# The programs (and the test programs) see the machine's own files through
+# node (fixtures, the corpus, temporary folders) and end with their exit
+# status; the web page's module (web/) has a file system in memory.
+set(nodeprogram $<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TUNEPACK_WEB_PAGE>>>>)
+link_libraries($<${nodeprogram}:-sNODERAWFS=1> $<${nodeprogram}:-sEXIT_RUNTIME=1>)
 
 # The linker runs node on emscripten's optimizer, which needs acorn; Debian
 # keeps acorn in its own folder of node modules, which a node installed from
