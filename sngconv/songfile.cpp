@@ -58,7 +58,7 @@ bool SongFileWriter::open(const char* sngfile)
     for (SongRecord& r : records_)
         r = recordtemplate();
     for (int k = 0; k < addresscount; ++k)
-        SongImage::putword(addresstable_.data() + 2 * k, baseaddress);
+        sngformat::putword(addresstable_.data() + 2 * k, baseaddress);
 
     out_->write(songheader().data(), headersize);
     for (const SongRecord& r : records_)
@@ -75,7 +75,7 @@ bool SongFileWriter::open(const char* sngfile)
 void SongFileWriter::emptyupto(int slot)
 {
     for (int entry = nextslot_ * trackcount + 1; entry <= slot * trackcount; ++entry)
-        SongImage::putword(addresstable_.data() + 2 * entry, address_);
+        sngformat::putword(addresstable_.data() + 2 * entry, address_);
 }
 
 bool SongFileWriter::add(int slot, SongImage& song)
@@ -107,7 +107,7 @@ bool SongFileWriter::commit()
     // where the last song ends.
     emptyupto(songcount);
     for (int entry = songcount * trackcount + 1; entry < addresscount; ++entry)
-        SongImage::putword(addresstable_.data() + 2 * entry, address_);
+        sngformat::putword(addresstable_.data() + 2 * entry, address_);
 
     out_->seek(recordsoffset);
     for (const SongRecord& r : records_)
