@@ -29,7 +29,7 @@ SongFileWriter::SongFileWriter(Messages& messages, const char* sngfile, std::vec
     for (SongRecord& r : records_)
         r = recordtemplate();
     for (int k = 0; k < addresscount; ++k)
-        SongImage::putword(addresstable_.data() + 2 * k, baseaddress);
+        sngformat::putword(addresstable_.data() + 2 * k, baseaddress);
 }
 
 bool SongFileWriter::cannotwrite(int error)
@@ -68,7 +68,7 @@ bool SongFileWriter::opentarget()
 void SongFileWriter::emptyupto(int slot)
 {
     for (int entry = nextslot_ * trackcount + 1; entry <= slot * trackcount; ++entry)
-        SongImage::putword(addresstable_.data() + 2 * entry, address_);
+        sngformat::putword(addresstable_.data() + 2 * entry, address_);
 }
 
 bool SongFileWriter::add(int slot, SongImage& song)
@@ -123,7 +123,7 @@ bool SongFileWriter::commit()
     // where the last song ends.
     emptyupto(songcount);
     for (int entry = songcount * trackcount + 1; entry < addresscount; ++entry)
-        SongImage::putword(addresstable_.data() + 2 * entry, address_);
+        sngformat::putword(addresstable_.data() + 2 * entry, address_);
 
     // The fixed parts in front of the tracks.
     std::uint8_t* at = memory_.data();
