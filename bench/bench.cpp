@@ -38,15 +38,19 @@ namespace {
 using bench::Song;
 
 // The songs, made once each. Kinds: 0 realistic, 1 realistic with one note
-// held from start to end, 2 tempo and time-signature changes, 3 sysex.
+// held from start to end, 2 tempo and time-signature changes, 3 sysex, 4 a
+// long song of notes only, 5 the realistic song in 65 tracks.
 const Song& song(int kind, long events)
 {
     static std::map<std::pair<int, long>, Song> made;
     const auto key = std::make_pair(kind, events);
     auto it = made.find(key);
     if (it == made.end()) {
-        Song s = kind == 2 ? bench::tempochangesong() : kind == 3 ? bench::sysexsong()
-                                                                   : bench::realisticsong(events, kind == 1);
+        Song s = kind == 2   ? bench::tempochangesong()
+                 : kind == 3 ? bench::sysexsong()
+                 : kind == 4 ? bench::longsong(events)
+                 : kind == 5 ? bench::manytrackssong(events)
+                             : bench::realisticsong(events, kind == 1);
         it = made.emplace(key, std::move(s)).first;
     }
     return it->second;
@@ -211,6 +215,10 @@ void others(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"kind", "events"})->Args({2, 0})->Args({3, 0})->Unit(benchmark::kMillisecond);
 }
+void longandmany(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "events"})->Args({4, 200000})->Args({5, 200000})->Unit(benchmark::kMillisecond);
+}
 
 BENCHMARK(BM_Read)->Name("read/realistic")->Apply(realistic);
 BENCHMARK(BM_Read)->Name("read/tempo+sysex")->Apply(others);
@@ -220,6 +228,7 @@ BENCHMARK(BM_Collect)->Name("collect/tempo+sysex")->Apply(others);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/realistic")->Apply(realistic);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/held")->Apply(held);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/tempo+sysex")->Apply(others);
+BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/long+65tracks")->Apply(longandmany);
 BENCHMARK(BM_Picture)->Name("picture/realistic")->Apply(realistic);
 BENCHMARK_TEMPLATE(BM_Convert, false)->Name("convert/realistic/noswapfile")->ArgNames({"kind", "events"})->Args({0, 200000})
     ->Unit(benchmark::kMillisecond);
@@ -227,7 +236,7 @@ BENCHMARK_TEMPLATE(BM_Convert, false)->Name("convert/realistic/noswapfile")->Arg
 } // namespace
 
 // --songs=DIR writes the songs into DIR instead (and the realistic song at
-// 400k, 800k and 1.6M events too), to be converted by hand or by
+// 400k, 800k and 1.6M events, the long song and the 65 tracks too), to be converted by hand or by
 // midicsv-compare.sh; every other argument goes to Google Benchmark.
 int main(int argc, char** argv)
 {
@@ -237,8 +246,9 @@ int main(int argc, char** argv)
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         // Up to 1.6M events: the sizes bench/midicsv-compare.sh measures.
-        const std::pair<int, long> songs[] = {{0, 50000},   {0, 100000},  {0, 200000}, {0, 400000}, {0, 800000},
-                                              {0, 1600000}, {1, 200000}, {2, 0},       {3, 0}};
+        const std::pair<int, long> songs[] = {{0, 50000}, {0, 100000}, {0, 200000}, {0, 400000},
+                                              {0, 800000}, {0, 1600000}, {1, 200000}, {2, 0},
+                                              {3, 0},     {4, 200000},  {5, 200000}};
         for (const auto& [kind, events] : songs) {
             const Song& s = song(kind, events);
             const std::filesystem::path to = dir / std::filesystem::path(s.path).filename();

@@ -142,21 +142,24 @@ struct Plan {
     bool held = false;         // a note on channel 1 from the start to the end
     int conductorchanges = 0;  // tempo and time-signature changes, one pair a beat
     int sysexmessages = 0;     // system exclusive messages spread over the song
+    int trackgroups = 1;       // tracks per channel, taking turns beat by beat
     std::string name = "song";
 };
 
 Song makesong(const Plan& plan)
 {
     std::mt19937 random(20240611);
-    std::vector<Schedule> parts(16);
-    // Every channel plays beat after beat until the song has its events.
+    const int groups = std::max(1, plan.trackgroups);
+    std::vector<Schedule> parts(std::size_t(16 * groups));
+    // Every channel plays beat after beat until the song has its events;
+    // with several tracks to a channel, its tracks take turns.
     std::uint32_t beats = 0;
     for (long made = 0; made < plan.events; ++beats) {
         made = 0;
-        for (int c = 0; c < 16; ++c) {
-            playbeat(parts[c], random, c, beats, plan.dense);
-            made += parts[c].size();
-        }
+        for (int c = 0; c < 16; ++c)
+            playbeat(parts[std::size_t(16 * int(beats % std::uint32_t(groups)) + c)], random, c, beats, plan.dense);
+        for (const Schedule& s : parts)
+            made += s.size();
     }
     std::uint32_t end = std::max<std::uint32_t>(beats * upb, std::uint32_t(plan.conductorchanges) * upb);
     for (const Schedule& s : parts)
@@ -177,18 +180,23 @@ Song makesong(const Plan& plan)
     Smf smf(1, int(upb));
     smf.track(conductor);
 
-    for (int c = 0; c < 16; ++c) {
+    for (int k = 0; k < 16 * groups; ++k) {
+        const int c = k % 16;
         Track t;
-        t.trackname(0, "part " + std::to_string(c + 1)).program(0, c, c * 8).control(0, c, 7, 100).control(0, c, 10, 64);
-        song.events += 4;
-        if (plan.held && c == 0) {
+        t.trackname(0, "part " + std::to_string(k + 1));
+        song.events += 1;
+        if (k < 16) {
+            t.program(0, c, c * 8).control(0, c, 7, 100).control(0, c, 10, 64);
+            song.events += 3;
+        }
+        if (plan.held && k == 0) {
             t.noteon(0, 0, 30, 100);
             song.events += 1;
         }
         now = 0;
-        parts[c].writeto(t, now);
-        song.events += parts[c].size();
-        if (plan.held && c == 0) {
+        parts[std::size_t(k)].writeto(t, now);
+        song.events += parts[std::size_t(k)].size();
+        if (plan.held && k == 0) {
             t.noteon(end - now, 0, 30, 0);
             now = end;
             song.events += 1;
@@ -226,6 +234,24 @@ Song realisticsong(long events, bool held)
     p.events = events;
     p.held = held;
     p.name = "realistic" + std::to_string(events) + (held ? "held" : "");
+    return makesong(p);
+}
+
+Song longsong(long events)
+{
+    Plan p;
+    p.events = events;
+    p.dense = false;
+    p.name = "long" + std::to_string(events);
+    return makesong(p);
+}
+
+Song manytrackssong(long events)
+{
+    Plan p;
+    p.events = events;
+    p.trackgroups = 4;
+    p.name = "tracks65x" + std::to_string(events);
     return makesong(p);
 }
 

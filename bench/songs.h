@@ -20,6 +20,16 @@ struct Song {
 // starts with a note that is stopped only at the very end of the song.
 Song realisticsong(long events, bool held);
 
+// The same 16 channels with notes only (no controllers or pitch bends), so
+// that `events` events make a long song: 200,000 make about 710 measures,
+// far more than a song of the song file stores (256).
+Song longsong(long events);
+
+// 65 tracks: the conductor track and four tracks per channel, which take
+// turns beat by beat, as the parts of an orchestral score share a channel;
+// `events` events in all (200,000 make 59 measures).
+Song manytrackssong(long events);
+
 // 20,000 events of notes on 16 channels under a conductor track with a
 // tempo change and a time-signature change (2/4 to 7/8) on each of 1000
 // beats, so that most measures are cut short by the next change.

@@ -17,6 +17,7 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -273,6 +274,7 @@ std::size_t printedbefore(const std::string& err, const std::string& marker)
 
 TEST(Faults, FileSizeLimitIsReportedAsFileTooLarge)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "file-size limits (ulimit -f) are POSIX";
 #else
@@ -329,6 +331,7 @@ TEST(Faults, FileSizeLimitIsReportedAsFileTooLarge)
 // nothing written and the old song file untouched, or in the song.
 TEST(Faults, MemoryLimitEndsInOutOfMemory)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #if defined(_WIN32)
     GTEST_SKIP() << "limits on memory (ulimit -v) are POSIX";
 #elif defined(__SANITIZE_ADDRESS__)
@@ -403,6 +406,7 @@ TEST(Faults, MemoryLimitEndsInOutOfMemory)
 
 TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "SIGINT, SIGTERM and SIGHUP are POSIX signals";
 #else
@@ -458,6 +462,7 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
 // file left alone.
 TEST(Faults, InputThatChangesDuringTheRunDoesNotChangeTheSong)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "holds the program at a known point through a pipe and /proc (Linux)";
 #else

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "testsupport/wasmskip.h"
 #endif
 
 namespace {
@@ -301,6 +302,13 @@ bool endswith(const std::string& text, const std::string& end)
 
 TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
 {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's C++ library allocates inside std::filesystem::equivalent,
+    // which may not throw: a failure there ends the program (with "error:
+    // out of memory", as the watch does wherever an exception cannot pass),
+    // the test program with it.
+    GTEST_SKIP() << "under WebAssembly: an allocation failing in emscripten's filesystem::equivalent ends the program";
+#endif
     struct Song {
         const char* what;
         Bytes midi;
@@ -398,6 +406,7 @@ TEST(MemoryFault, MessageThatCannotBeRememberedReportsOutOfMemory)
 // there before, which aborts. In a child process (POSIX).
 TEST(MemoryFault, TerminationAfterMemoryRanOutEndsInOutOfMemory)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "the program ends in a child process (fork)";
 #else

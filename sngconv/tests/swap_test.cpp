@@ -16,6 +16,7 @@
 #include "sngconv/songimage.h"
 #include "sngconv/trackbuffer.h"
 #include "testhelpers.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -266,6 +267,7 @@ TEST(Swap, FailingWritesKeepTheMeasuresInMemory)
 // fail, in a process of its own; POSIX only.)
 TEST(Swap, FailedWriteStopsSwapping)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "file-size limits are POSIX";
 #else
