@@ -1,7 +1,8 @@
 // Every allocation of a few small conversions made to fail in turn, in the
 // real program: malloc, calloc and realloc too, and so whatever the C and
 // C++ libraries allocate for it, through the injector that the test suite
-// builds (testsupport/allocfail, loaded with LD_PRELOAD). Each run ends as a
+// builds (testsupport/allocfail, loaded with LD_PRELOAD into a tunepack
+// linked with the shared C library). Each run ends as a
 // conversion must: the same song file as without the failure, or "error:
 // out of memory" and exit status 1 with the old song file untouched; never
 // a crash, and never a temporary file left beside the target.
@@ -52,7 +53,7 @@ testsupport::Ran injected(const TempDir& dir, const Form& form, unsigned long n,
                           const std::string& countfile = "")
 {
     TempDir swapdir;
-    testsupport::Run run(TUNEPACK_EXE, form.args, dir.path().string(),
+    testsupport::Run run(TUNEPACK_SHARED_EXE, form.args, dir.path().string(),
                          {{"TMPDIR", swapdir.path().string()},
                           {"LD_PRELOAD", ALLOCFAIL_LIBRARY},
                           {"ALLOCFAIL_AT", std::to_string(n)},
@@ -106,7 +107,9 @@ TEST(OutOfMemory, EveryAllocationOfEachFormFailsCleanly)
         const testsupport::Ran clean = injected(dir, form, 0, false, countfile);
         ASSERT_EQ(clean.status, 0) << clean.err;
         const std::string song = tostdout ? clean.out : text(TempDir::read(target));
-        const unsigned long count = std::stoul(text(TempDir::read(countfile)));
+        const std::string counted = text(TempDir::read(countfile));
+        ASSERT_FALSE(counted.empty()) << "the injector was not loaded";
+        const unsigned long count = std::stoul(counted);
         ASSERT_GT(count, 10u);
         for (bool persist : {false, true}) {
             for (unsigned long n = 1; n <= count + 2; ++n) {
