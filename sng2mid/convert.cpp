@@ -9,7 +9,7 @@
 #include "sng2mid/midisong.h"
 #include "smfkit/midiwriter.h"
 #include "sngdump/describe.h"
-#include "sngdump/layout.h"
+#include "sngformat/layout.h"
 #include "sngdump/song.h"
 #include "sngdump/tool.h"
 
@@ -61,7 +61,7 @@ int convert(const char* sngfile, const char* midfile, int song, sngconv::Message
 {
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!sngdump::loadfile(sngfile, sngdump::maxfilesize + 1, bytes, reason)) {
+    if (!sngdump::loadfile(sngfile, sngformat::maxfilesize + 1, bytes, reason)) {
         messages.error(std::string("cannot read ") + sngfile + ": " + reason);
         return 1;
     }

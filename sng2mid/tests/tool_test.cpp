@@ -16,6 +16,7 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ std::string text(const std::vector<unsigned char>& b) { return std::string(b.beg
 
 TEST(Sng2midTool, Usage)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string title = "KORG-i3 song to MIDI file converter, sng2mid " TUNEPACK_VERSION "\n";
     const std::string usage = "usage: sng2mid [--song N] file.sng file.mid\n";
@@ -82,6 +84,7 @@ TEST(Sng2midTool, Usage)
 
 TEST(Sng2midTool, WritesTheMidiFileAndReplacesAnOldOne)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     dir.write("song.sng", onenote());
     dir.write("song.mid", std::string("an old file"));
@@ -96,6 +99,7 @@ TEST(Sng2midTool, WritesTheMidiFileAndReplacesAnOldOne)
 
 TEST(Sng2midTool, FailuresLeaveTheTargetAsItWas)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     dir.write("empty.sng", songtest::SongFile().bytes());
     dir.write("song.sng", onenote());
@@ -127,6 +131,7 @@ TEST(Sng2midTool, FailuresLeaveTheTargetAsItWas)
 
 TEST(Sng2midTool, FullDiskIsAnError)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
     TempDir dir;
@@ -142,6 +147,7 @@ TEST(Sng2midTool, FullDiskIsAnError)
 // round-tripped file.
 TEST(Sng2midTool, RoundTripsOfAssembledFiles)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     struct Case {
         const char* what;
         testsupport::Bytes midi;
@@ -215,6 +221,7 @@ std::vector<std::int16_t> wavsamples(const std::vector<unsigned char>& wav)
 
 TEST(Sng2midTool, TimidityPlaysARoundTrippedSong)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     if (timidity.empty())
         GTEST_SKIP() << "timidity is not installed (Debian: apt-get install timidity freepats)";
     if (freepats.empty())

@@ -20,6 +20,7 @@
 #include "testhelpers.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 #include "transcribed.h"
 
 namespace {
@@ -120,6 +121,7 @@ TEST(Convert, LinksAndDevices)
 // untouched. Runs in a child process so that the limit ends with it.
 TEST(Convert, WriteFailingPartWay)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     std::string mid = writeemptymidi(dir);
     std::string sng = dir.write("song.sng", std::string("the user's old song"));

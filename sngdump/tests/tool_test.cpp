@@ -5,6 +5,7 @@
 #include "platform/fileio.h"
 #include "testsupport/process.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ const char usage[] = "usage: sngdump [options] file.sng\n";
 
 TEST(SngdumpTool, ValidAndInvalidFiles)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     std::string good = dir.write("good.sng", validsong());
     Bytes damaged = validsong();
@@ -74,6 +76,7 @@ TEST(SngdumpTool, ValidAndInvalidFiles)
 
 TEST(SngdumpTool, UsageAndUnreadableFiles)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     std::string good = dir.write("good.sng", validsong());
     std::string dashed = dir.write("-x.sng", validsong());
@@ -113,6 +116,7 @@ TEST(SngdumpTool, UsageAndUnreadableFiles)
 #ifndef _WIN32
 TEST(SngdumpTool, AFileThatNeverEnds)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     // Reading stops past the largest possible song file.
     testsupport::TempDir dir;
     Outcome r = sngdump(dir, {"/dev/zero"});
@@ -125,6 +129,7 @@ TEST(SngdumpTool, AFileThatNeverEnds)
 // "-" reads the song file from standard input (a pipe), byte for byte.
 TEST(SngdumpTool, StandardInput)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     const Bytes song = validsong();
     const std::string file = dir.write("good.sng", song);
@@ -150,6 +155,7 @@ TEST(SngdumpTool, StandardInput)
 // a song name in Latin-1 reads as its Latin-1 characters.
 TEST(SngdumpTool, JsonStringsHoldTheNamesCharacters)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     struct Case {
         const char* what;

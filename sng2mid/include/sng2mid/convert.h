@@ -3,11 +3,12 @@
 
 #include "cmdline/options.h"
 #include "sngconv/messages.h"
+#include "sngformat/layout.h"
 
 namespace sng2mid {
 
 // The songs of a song file are numbered 0 to 9.
-constexpr int lastsong = 9;
+constexpr int lastsong = sngformat::songcount - 1;
 
 // Writes song `song` of `sngfile` into `midfile` (names as given on the
 // command line, UTF-8) and returns the exit status: 1 when an error was
