@@ -38,12 +38,12 @@ using testsupport::CapturedMessages;
 // The bytes that TrackBuffer::write puts into a file.
 inline Bytes writetrack(sngconv::TrackBuffer& track, int* result = nullptr)
 {
-    platform::FilePtr f = platform::opentempfile();
-    sngconv::SongStream out(f.get());
+    Bytes bytes;
+    sngconv::SongStream out(bytes);
     int r = track.write(out);
     if (result)
         *result = r;
-    return readall(f.get());
+    return bytes;
 }
 
 // Appends bytes to a measure, growing the track as needed.
