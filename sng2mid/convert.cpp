@@ -9,7 +9,7 @@
 #include "sng2mid/midisong.h"
 #include "smfkit/midiwriter.h"
 #include "sngdump/describe.h"
-#include "sngdump/layout.h"
+#include "sngformat/layout.h"
 #include "sngdump/song.h"
 #include "sngdump/tool.h"
 
@@ -32,7 +32,7 @@ private:
     int failure_ = 0;
 };
 
-int cannotwrite(sngconv::Messages& messages, const char* midfile, int error)
+int cannotwrite(messages::Messages& messages, const char* midfile, int error)
 {
     messages.error(std::string("cannot write ") + midfile + ": " + std::strerror(error));
     return 1;
@@ -57,11 +57,11 @@ bool hastracks(const sngdump::SongSlot& slot)
 
 } // namespace
 
-int convert(const char* sngfile, const char* midfile, int song, sngconv::Messages& messages)
+int convert(const char* sngfile, const char* midfile, int song, messages::Messages& messages)
 {
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!sngdump::loadfile(sngfile, sngdump::maxfilesize + 1, bytes, reason)) {
+    if (!sngdump::loadfile(sngfile, sngformat::maxfilesize + 1, bytes, reason)) {
         messages.error(std::string("cannot read ") + sngfile + ": " + reason);
         return 1;
     }

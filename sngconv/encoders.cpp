@@ -1,24 +1,15 @@
 #include "sngconv/encoders.h"
 
+#include "sngformat/record.h"
+
 namespace sngconv {
 
 namespace {
 
-std::uint8_t lowbyte(int value)
-{
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-
-// Bit 8 of a 9-bit position or length.
-std::uint8_t bit8(std::int16_t value)
-{
-    return static_cast<std::uint8_t>((static_cast<std::uint16_t>(value) >> 8) & 1);
-}
-
 int putevent(TrackBuffer& track, std::int16_t measure, std::int16_t pos, EventKind kind, int data1, int data2)
 {
-    const std::uint8_t event[4] = {lowbyte(pos), static_cast<std::uint8_t>(kind | bit8(pos)), lowbyte(data1), lowbyte(data2)};
-    return track.append(measure, event, sizeof event);
+    const sngformat::EventBytes event = sngformat::kindevent(kind, pos, data1, data2);
+    return track.append(measure, event.data(), sngformat::eventsize);
 }
 
 } // namespace
@@ -41,13 +32,8 @@ int putnote(TrackBuffer& track, std::int16_t firstmeasure, std::int16_t startpos
         std::int16_t length = end == continuedposition ? continuedposition
                               : start == continuedposition ? end
                                                            : static_cast<std::int16_t>(end - start);
-        const std::uint8_t event[4] = {
-            lowbyte(start),
-            static_cast<std::uint8_t>(0x80 | (vel & 0x7E) | bit8(start)),
-            lowbyte(length),
-            static_cast<std::uint8_t>(((key & 0x7F) << 1) | bit8(length)),
-        };
-        if (!track.append(m, event, sizeof event))
+        const sngformat::EventBytes event = sngformat::noteevent(start, length, key, vel);
+        if (!track.append(m, event.data(), sngformat::eventsize))
             return 0;
     }
     return 1;
@@ -81,7 +67,7 @@ int putpolyaftertouch(TrackBuffer& track, std::int16_t measure, std::int16_t pos
 
 int puttempo(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t bpm)
 {
-    return putcontrol(track, measure, pos, tempocontroller, static_cast<std::int16_t>(bpm - 30));
+    return putcontrol(track, measure, pos, tempocontroller, sngformat::tempobyte(bpm));
 }
 
 } // namespace sngconv

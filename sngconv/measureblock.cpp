@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <new>
 
+#include "sngformat/events.h"
+
 namespace sngconv {
 
 namespace {
@@ -73,13 +75,8 @@ bool MeasureBlock::writeheader(SongStream& file, int index)
         file.fail(EINVAL);
         return false;
     }
-    const std::uint8_t header[4] = {
-        static_cast<std::uint8_t>(index),
-        0x60, // measure header
-        0x00, // no measure is repeated
-        static_cast<std::uint8_t>(timesig_ & 0x3F),
-    };
-    return file.write(header, sizeof header);
+    const sngformat::EventBytes header = sngformat::measureheader(index, timesig_);
+    return file.write(header.data(), header.size());
 }
 
 std::uint32_t MeasureBlock::writeto(SongStream& file, int index, const std::uint8_t* bytes)

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 
+#include "sngformat/events.h"
+
 namespace sngconv {
 
 int TrackBuffer::ensuremeasures(std::int16_t count)
@@ -156,15 +158,12 @@ int TrackBuffer::write(SongStream& file)
             return 0;
         writtenlength_ += n;
     }
-    // The end record: position 384 (0x180: low byte in byte 0, bit 8 in
-    // bit 0 of byte 1) with kind 7 in the high bits of byte 1, then the
-    // index of the last measure as a 10-bit number. It counts every measure,
-    // also those past 255 that were not written.
-    unsigned last = static_cast<unsigned>(measures_.size() - 1);
-    const std::uint8_t end[4] = {0x80, 0x71, static_cast<std::uint8_t>(last & 0xFF), static_cast<std::uint8_t>((last >> 8) & 0x03)};
-    if (!file.write(end, sizeof end))
+    // The end record counts every measure, also those past 255 that were
+    // not written.
+    const sngformat::EventBytes end = sngformat::endrecord(static_cast<unsigned>(measures_.size() - 1));
+    if (!file.write(end.data(), end.size()))
         return 0;
-    writtenlength_ += 4;
+    writtenlength_ += sngformat::eventsize;
     return 1;
 }
 

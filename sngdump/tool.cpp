@@ -1,13 +1,13 @@
 #include "sngdump/tool.h"
 
 #include "sngdump/describe.h"
-#include "sngdump/layout.h"
 #include "sngdump/output.h"
 #include "sngdump/song.h"
 
 #include "cmdline/options.h"
 #include "platform/fileio.h"
 #include "platform/replacefile.h"
+#include "sngformat/layout.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -94,10 +94,8 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     cli.add({0, "song", cmdline::Option::Value::required, "N",
              "only song N (0 to 9): the song to draw (song 0 without\nit), or the only song of the listing",
              [&only](const std::string& value) -> std::string {
-                 if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
-                     only = value[0] - '0';
+                 if (sngformat::songnumber(value, only))
                      return "";
-                 }
                  return "option --song takes a song number 0 to 9, not " + value;
              }});
     std::string outfile;
@@ -122,7 +120,7 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     std::string reason;
     // One byte more than the largest song file, so that a longer file is
     // seen to be longer.
-    if (!loadfile(filename, maxfilesize + 1, bytes, reason)) {
+    if (!loadfile(filename, sngformat::maxfilesize + 1, bytes, reason)) {
         err << "error: cannot read " << filename << ": " << reason << "\n";
         return 2;
     }

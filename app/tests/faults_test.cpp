@@ -404,7 +404,10 @@ TEST(Faults, MemoryLimitEndsInOutOfMemory)
 #endif
 }
 
-TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
+// A signal while the songs are read or their tracks made, in one song and in
+// a set (a kill during the reading of the second song): the program ends by
+// it, the old song file stays and nothing is left beside it.
+TEST(Faults, SignalDuringTheRunLeavesNothing)
 {
     TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
@@ -428,6 +431,7 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
         {"Ctrl+C", SIGINT},
         {"kill", SIGTERM},
         {"the terminal closed", SIGHUP},
+        {"SIGKILL, which cannot be caught", SIGKILL},
     };
     for (const Target& t : targets) {
         TempDir dir;
@@ -442,8 +446,12 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
             dir.write("out.sng", oldsong);
             HeldRun run(dir, t.args, before);
             ASSERT_TRUE(run.held()) << where << ": the program did not stop there";
-            // It stopped while writing into the temporary file.
-            ASSERT_TRUE(leftovers(dir)) << where;
+            // The temporary file is made only once the song file is complete
+            // in memory, and exists only while it is written: while the
+            // songs are read and their tracks made, nothing lies beside the
+            // target, so that no signal, SIGKILL neither, can leave one.
+            // (A signal while it exists removes it: platform's tests.)
+            EXPECT_FALSE(leftovers(dir)) << where;
             kill(run.pid(), c.signal);
             const testsupport::Ran r = run.finish();
             EXPECT_EQ(r.signal, c.signal) << where << ": status " << r.status;

@@ -247,9 +247,12 @@ Outcome convertfailing(const Bytes& midi, Form form, Target target, std::uint64_
     seqstore::RecordPool::local().trim();
 
     injector = Injector{true, persist, 0, failat, 0};
-    const int status = form == Form::set         ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
-                       : form == Form::continued ? sngconv::convertset(alone, out.c_str(), true, captured.messages)
-                                                 : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    // Under the watch a program has from its entry.
+    const int status = sngconv::watchmemory(captured.messages, [&] {
+        return form == Form::set         ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
+               : form == Form::continued ? sngconv::convertset(alone, out.c_str(), true, captured.messages)
+                                         : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    });
     const Injector seen = injector;
     injector.armed = false;
 

@@ -165,8 +165,8 @@ TEST(Swap, UnreadableSwapFailsTheWrite)
     EXPECT_EQ(track.append(1, b, 4), 0);
     EXPECT_EQ(track.measure(1)->length(), 1000u);
 
-    platform::FilePtr f = platform::opentempfile();
-    sngconv::SongStream out(f.get());
+    Bytes file;
+    sngconv::SongStream out(file);
     EXPECT_EQ(track.write(out), 0);
     EXPECT_FALSE(out.ok());
     EXPECT_NE(out.error(), 0);

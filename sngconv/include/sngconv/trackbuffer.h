@@ -7,6 +7,7 @@
 #include "sngconv/measureblock.h"
 #include "sngconv/songstream.h"
 #include "sngconv/swapstore.h"
+#include "sngformat/events.h"
 
 namespace sngconv {
 
@@ -58,7 +59,7 @@ public:
     // Measures beyond index 255, which the file cannot hold.
     bool hasunstoredmeasures() const { return measures_.size() > storedmeasures; }
 
-    static constexpr std::size_t storedmeasures = 256;
+    static constexpr std::size_t storedmeasures = sngformat::storedmeasures;
 
 private:
     // The bytes of the run of swapped measures from `first` (below
