@@ -90,7 +90,18 @@
     return r.files[target];
   }
 
-  window.tunepack = { ready, convert, picture, midi };
+  // The song file on a blank 720 KB floppy disk image (sngdisk), under
+  // its DOS name.
+  async function diskimage(song, name = songfile) {
+    const blank = await run('sngdisk', ['new', 'disk.img'], [], ['disk.img']);
+    if (blank.status !== 0) throw new Error(utf8.decode(blank.stderr));
+    const r = await run('sngdisk', ['add', 'disk.img', '--', name],
+      [{ path: 'disk.img', bytes: blank.files['disk.img'] }, { path: name, bytes: song }], ['disk.img']);
+    if (r.status !== 0) throw new Error(utf8.decode(r.stderr));
+    return r.files['disk.img'];
+  }
+
+  window.tunepack = { ready, convert, picture, midi, diskimage };
 
   // --- the page's controls --------------------------------------------
   const $ = (id) => document.getElementById(id);
@@ -157,6 +168,24 @@
     return element('a', { href: url, download: name, class: 'download' }, label);
   }
 
+  // A button that makes a file when pressed, then stands aside for the
+  // link that downloads it; `where` shows what went wrong.
+  function makeondemand(label, make, name, type, linklabel, where) {
+    const button = element('button', { type: 'button', class: 'make' }, label);
+    button.addEventListener('click', async () => {
+      button.disabled = true;
+      try {
+        const link = download(await make(), name, type, linklabel);
+        button.replaceWith(link);
+        link.focus();
+      } catch (e) {
+        button.disabled = false;
+        where.append(element('p', { class: 'failure' }, String(e.message)));
+      }
+    });
+    return button;
+  }
+
   function stem(name) { return name.replace(/^.*\//, '').replace(/\.[^.]*$/, '') || 'song'; }
 
   const rows = [
@@ -200,18 +229,10 @@
     const section = element('section', { class: 'song' }, table);
     for (const slot of entry.slots) {
       const box = element('div', { class: 'picture' });
-      const hear = element('button', { type: 'button', class: 'hear' }, 'Hear song ' + slot + ' (as a MIDI file)');
-      hear.addEventListener('click', async () => {
-        hear.disabled = true;
-        try {
-          const link = download(await midi(song, slot, base + '.sng'), base + '-song' + slot + '.mid', 'audio/midi', 'Download song ' + slot + ' as a MIDI file');
-          hear.replaceWith(link);
-          link.focus();
-        } catch (e) {
-          hear.disabled = false;
-          box.append(element('p', { class: 'failure' }, String(e.message)));
-        }
-      });
+      // Hear it: the song as the instrument will play it, back as a MIDI file.
+      const hear = makeondemand('Hear song ' + slot + ' (as a MIDI file)', () => midi(song, slot, base + '.sng'),
+        base + '-song' + slot + '.mid', 'audio/midi', 'Download song ' + slot + ' as a MIDI file', box);
+      hear.classList.add('hear');
       if (entry.notes.stored <= drawnotes) {
         drawinto(box, song, base, slot, entry.name);
       } else {
@@ -236,7 +257,9 @@
     songs.replaceChildren();
     if (!r.song) return;
     const base = files.length === 1 ? stem(files[0].name) : 'set';
-    downloads.append(download(r.song, base + '.sng', 'application/octet-stream', 'Download the song file ' + base + '.sng'));
+    downloads.append(download(r.song, base + '.sng', 'application/octet-stream', 'Download the song file ' + base + '.sng'),
+      makeondemand('Make a 720 KB disk image', () => diskimage(r.song, base + '.sng'), base + '.img',
+        'application/octet-stream', 'Download the disk image ' + base + '.img', downloads));
     for (const entry of r.report || []) songs.append(showsong(entry, r.song, base));
   }
 

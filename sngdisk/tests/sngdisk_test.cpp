@@ -7,6 +7,7 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ Bytes pattern(std::size_t size)
 
 TEST(Sngdisk, NewAddListGetRemove)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string image = dir.file("songs.img");
     ASSERT_EQ(sngdisk({"new", image, "--label", "my songs"}).out, image + ": new 720 KB disk, 730,112 bytes free\n");
@@ -106,6 +108,7 @@ TEST(Sngdisk, NewAddListGetRemove)
 
 TEST(Sngdisk, ReplaceAsAndStandardInput)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string image = dir.file("d.img");
     ASSERT_EQ(sngdisk({"new", image, "--size", "1440"}).status, 0);
@@ -124,6 +127,7 @@ TEST(Sngdisk, ReplaceAsAndStandardInput)
 // byte for byte as it was.
 TEST(Sngdisk, RefusalsLeaveTheImageAsItWas)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string image = dir.file("full.img");
     ASSERT_EQ(sngdisk({"new", image}).status, 0);
@@ -172,6 +176,7 @@ TEST(Sngdisk, RefusalsLeaveTheImageAsItWas)
 
 TEST(Sngdisk, UsageErrors)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string image = dir.file("d.img");
     ASSERT_EQ(sngdisk({"new", image}).status, 0);
@@ -197,6 +202,7 @@ TEST(Sngdisk, UsageErrors)
 // mtools and dosfstools read what sngdisk wrote, and sngdisk what they wrote.
 TEST(Sngdisk, OtherToolsAgree)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     if (const char* missing = testsupport::missingdisktool())
         GTEST_SKIP() << missing;
     TempDir dir;

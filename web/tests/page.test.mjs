@@ -7,7 +7,8 @@
 //
 //     node --test web/tests/
 //
-// TUNEPACK_NATIVE names the native tunepack (default build/app/tunepack),
+// TUNEPACK_NATIVE names the native tunepack (default build/app/tunepack;
+// sngdisk beside it in ../sngdisk/),
 // CHROMIUM the browser (default: chromium on PATH), TUNEPACK_WEB_FILES how
 // many files of ../shared/corpus/real are converted one by one (default 40).
 import { test, before, after } from 'node:test';
@@ -22,6 +23,7 @@ import { createRequire } from 'node:module';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build-wasm/web');
 const native = process.env.TUNEPACK_NATIVE || path.join(root, 'build/app/tunepack');
+const sngdisk = path.join(path.dirname(native), '../sngdisk/sngdisk');
 const example = path.join(root, 'examples/example.mid');
 const corpus = path.join(root, '../shared/corpus/real');
 const artifacts = path.join(root, 'build-wasm/web-test');
@@ -43,7 +45,7 @@ const chromiumpath = process.env.CHROMIUM || onpath('chromium') || onpath('chrom
 const playwright = loadplaywright();
 const why =
   !fs.existsSync(path.join(site, 'tunepack.wasm')) ? 'no build-wasm/web (cmake --workflow --preset wasm builds it; needs emscripten)'
-  : !fs.existsSync(native) ? 'no native tunepack at ' + native + ' (cmake --workflow --preset test builds it)'
+  : !fs.existsSync(native) || !fs.existsSync(sngdisk) ? 'no native tunepack and sngdisk in ' + path.dirname(native) + '/.. (cmake --workflow --preset test builds them)'
   : !chromiumpath ? 'no chromium on PATH (Debian: apt-get install chromium)'
   : !playwright ? 'no playwright-core (npm ci in web/)'
   : null;
@@ -264,6 +266,18 @@ test('the example through the file input: messages, table, picture, downloads', 
   const midi = fs.readFileSync(await download.path());
   assert.equal(midi.subarray(0, 4).toString('latin1'), 'MThd');
   assert.equal(download.suggestedFilename(), 'example-song0.mid');
+  // The disk image: 720 KB, the song file on it under its DOS name, as the
+  // native sngdisk reads it.
+  await page.locator('#downloads button.make').click();
+  const disklink = page.locator('#downloads a', { hasText: 'disk image' });
+  await disklink.waitFor();
+  const [image] = await Promise.all([page.waitForEvent('download'), disklink.click()]);
+  assert.equal(image.suggestedFilename(), 'example.img');
+  const imagepath = await image.path();
+  assert.equal(fs.statSync(imagepath).size, 720 * 1024);
+  const got = spawnSync(sngdisk, ['get', imagepath, 'EXAMPLE.SNG', '-'], { encoding: 'buffer' });
+  assert.equal(got.status, 0, got.stderr.toString());
+  assert.ok(got.stdout.equals(Buffer.from(want.song)), 'the song file on the disk image');
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: path.join(artifacts, 'page-1280x800.png') });
   // A phone's width: nothing wider than the screen but the picture's own scroller.
