@@ -26,7 +26,7 @@ public:
     MidiEvent() = default;
     virtual ~MidiEvent() = default;
 
-    // Records made with new take a block of the thread's RecordPool.
+    // Records made with new take a block of the program's RecordPool.
     static void* operator new(std::size_t size);
     static void operator delete(void* record, std::size_t size) noexcept;
 

@@ -66,6 +66,13 @@ struct Run {
     // Resource limits (RLIMIT_FSIZE, RLIMIT_AS, ...) set in the program's
     // process only: soft and hard limit both the given value.
     std::vector<std::pair<decltype(RLIMIT_FSIZE), long long>> limits;
+    // Standard output goes to this file or device (such as /dev/full)
+    // instead of being collected.
+    std::string outputpath;
+    // Standard descriptors (0, 1, 2) that are closed when the program starts.
+    std::vector<int> closed;
+    // Runs the program as this user (and group), from a root test.
+    long user = -1, group = -1;
 #endif
 };
 
@@ -264,6 +271,7 @@ inline Ran run(const Run& r)
         int in = r.input ? inpipe[0] : open("/dev/null", O_RDONLY);
         int out = r.errorterminal && r.outputterminal ? slave
                   : r.outputpipe                         ? outpipe[1]
+                  : !r.outputpath.empty()                ? open(r.outputpath.c_str(), O_WRONLY)
                                                          : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = r.errorterminal ? slave : open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
@@ -275,6 +283,11 @@ inline Ran run(const Run& r)
             if (setrlimit(resource, &limit) != 0)
                 _exit(126);
         }
+        if ((r.group >= 0 && setgid(static_cast<gid_t>(r.group)) != 0) ||
+            (r.user >= 0 && setuid(static_cast<uid_t>(r.user)) != 0))
+            _exit(126);
+        for (int fd : r.closed)
+            close(fd);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
