@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmdline/options.h"
+#include "namefold/namefold.h"
 #include "platform/fileio.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
@@ -22,19 +23,16 @@ const char title[] = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_V
 const char usage[] = "usage: tunepack file.mid file.sng";
 const char setusage[] = "       tunepack [--continue] -o set.sng file.mid [file.mid ...]";
 
-// What is wrong with a song name given with --name, or "" when nothing: the
-// song record holds up to 10 bytes, shown by the instrument as ASCII.
-std::string namecomplaint(const std::string& name)
+// The name given with --name as the song takes it (folded to printable
+// ASCII and cut, see namefold), or what is wrong with it.
+std::string namecomplaint(const std::string& name, std::string& folded)
 {
-    const std::string what = "option --name takes 1 to " + std::to_string(sngconv::namelength) +
-                             " characters of printable ASCII";
+    folded = namefold::songname(name, sngconv::namelength);
     if (name.empty())
-        return what + ", not an empty name";
-    for (unsigned char c : name)
-        if (c < 0x20 || c > 0x7E)
-            return what + ", not " + name;
-    if (name.size() > sngconv::namelength)
-        return what + "; " + name + " has " + std::to_string(name.size());
+        return "option --name takes a name, not an empty one";
+    if (folded.empty())
+        return "option --name: " + name +
+               " has no letter, digit or sign that the instrument shows (ASCII, and letters without their accents)";
     return "";
 }
 
@@ -69,11 +67,8 @@ int run(int argc, char** argv, sngconv::Messages& messages)
     cli.flag(0, "continue", "a song longer than 256 measures continues in the next songs", continuelong);
     sngconv::Settings settings;
     cli.add({0, "name", cmdline::Option::Value::required, "NAME",
-             "the song's name (1 to 10 letters, digits, spaces or ASCII\nsigns) instead of the first track's name",
-             [&settings](const std::string& name) {
-                 settings.name = name;
-                 return namecomplaint(name);
-             }});
+             "the song's name instead of the first track's name or the\nfile's (shown in ASCII, cut to 10 characters)",
+             [&settings](const std::string& name) { return namecomplaint(name, settings.name); }});
     cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
                  "With -o, up to ten MIDI files become the songs 0, 1, 2, ... of set.sng.\n"
                  "The song file is replaced only once it is complete. A file named - is standard\n"
