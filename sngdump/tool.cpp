@@ -141,7 +141,7 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     }
     if (!outfile.empty() && !writeoutput(outfile, made.str(), err))
         return 2;
-    out.flush();
+    // The program's end checks that the output reached standard output.
     return song.valid() ? 0 : 1;
 }
 
