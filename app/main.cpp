@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmdline/options.h"
+#include "namefold/namefold.h"
 #include "platform/fileio.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
@@ -16,6 +17,8 @@
 #include "sngconv/report.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songset.h"
+#include "songbatch/batch.h"
+#include "songbatch/songnames.h"
 
 namespace {
 
@@ -23,19 +26,16 @@ const char title[] = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_V
 const char usage[] = "usage: tunepack file.mid file.sng";
 const char setusage[] = "       tunepack [--continue] -o set.sng file.mid [file.mid ...]";
 
-// What is wrong with a song name given with --name, or "" when nothing: the
-// song record holds up to 10 bytes, shown by the instrument as ASCII.
-std::string namecomplaint(const std::string& name)
+// The name given with --name as the song takes it (folded to printable
+// ASCII and cut, see namefold), or what is wrong with it.
+std::string namecomplaint(const std::string& name, std::string& folded)
 {
-    const std::string what = "option --name takes 1 to " + std::to_string(sngconv::namelength) +
-                             " characters of printable ASCII";
+    folded = namefold::songname(name, sngconv::namelength);
     if (name.empty())
-        return what + ", not an empty name";
-    for (unsigned char c : name)
-        if (c < 0x20 || c > 0x7E)
-            return what + ", not " + name;
-    if (name.size() > sngconv::namelength)
-        return what + "; " + name + " has " + std::to_string(name.size());
+        return "option --name takes a name, not an empty one";
+    if (folded.empty())
+        return "option --name: " + name +
+               " has no letter, digit or sign that the instrument shows (ASCII, and letters without their accents)";
     return "";
 }
 
@@ -75,13 +75,11 @@ int run(int argc, char** argv, sngconv::Messages& messages)
     cli.flag(0, "continue", "a song longer than 256 measures continues in the next songs", continuelong);
     sngconv::Settings settings;
     cli.add({0, "name", cmdline::Option::Value::required, "NAME",
-             "the song's name (1 to 10 letters, digits, spaces or ASCII\nsigns) instead of the first track's name",
-             [&settings](const std::string& name) {
-                 settings.name = name;
-                 return namecomplaint(name);
-             }});
+             "the song's name instead of the first track's name or the\nfile's (shown in ASCII, cut to 10 characters)",
+             [&settings](const std::string& name) { return namecomplaint(name, settings.name); }});
     cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
                  "With -o, up to ten MIDI files become the songs 0, 1, 2, ... of set.sng.\n"
+                 "With -d DIR, each MIDI file becomes DIR/NAME.sng, NAME being its own name.\n"
                  "The song file is replaced only once it is complete. A file named - is standard\n"
                  "input (file.mid) or standard output (file.sng). Progress lines, warnings and\n"
                  "errors go to standard error; the exit status is 1 after an error.");
@@ -94,6 +92,15 @@ int run(int argc, char** argv, sngconv::Messages& messages)
                  report = form.empty() ? Report::text : Report::json;
                  return std::string();
              }});
+    std::string folder;
+    cli.text('d', "directory", "DIR",
+             "convert each MIDI file into a song file of its own in DIR\n(made when missing), named after the MIDI file",
+             folder);
+    bool dosnames = false;
+    cli.flag(0, "dos-names", "with -d: DOS 8.3 names, as the instrument's disk drive\nshows them (ODETOJOY.SNG)",
+             dosnames);
+    bool check = false;
+    cli.flag(0, "check", "read and convert each MIDI file as -d does, and write\nnothing", check);
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
@@ -101,6 +108,37 @@ int run(int argc, char** argv, sngconv::Messages& messages)
     std::vector<sngconv::Report> reported;
     std::vector<sngconv::Report>* reports = report == Report::none ? nullptr : &reported;
     int status = 0;
+    if (!folder.empty() || check) {
+        if (!setfile.empty())
+            return cli.usageerror(std::cerr, std::string("option -o makes one song file; it cannot be combined with ") +
+                                                 (check ? "--check" : "-d"));
+        if (files.empty())
+            return cli.usageerror(std::cerr, check ? std::string("no MIDI file to check")
+                                                   : "no MIDI file to convert into " + folder);
+        if (files.size() > 1 && !settings.name.empty())
+            return cli.usageerror(std::cerr, "option --name names one song, not each of " +
+                                                 std::to_string(files.size()) + " MIDI files");
+        songbatch::Batch batch;
+        batch.folder = folder;
+        batch.continuelong = continuelong;
+        if (!folder.empty()) {
+            std::string clash;
+            batch.names = songbatch::songfilenames(files, dosnames, clash);
+            if (batch.names.empty())
+                return cli.usageerror(std::cerr, clash);
+        }
+        batch.check = check;
+        batch.midfiles = std::move(files);
+        songbatch::BatchCount count;
+        status = songbatch::convertbatch(batch, messages, settings, reports, count);
+        printreports(reported, report, messages, true);
+        if (!messages.nomemory()) {
+            messages.endprogress();
+            std::cerr << songbatch::summaryline(count, check) << "\n";
+            std::cerr.flush();
+        }
+        return status;
+    }
     if (!setfile.empty()) {
         if (files.empty())
             return cli.usageerror(std::cerr, "no MIDI file to put into " + setfile);

@@ -1,7 +1,7 @@
 # Installation (cmake --install) and packages (cpack).
 #
-#   bin/                     tunepack, sngdump, sng2mid (.exe on Windows)
-#   share/man/man1/          tunepack.1, sngdump.1, sng2mid.1
+#   bin/                     tunepack, sngdump, sng2mid, sngdisk (.exe on Windows)
+#   share/man/man1/          tunepack.1, sngdump.1, sng2mid.1, sngdisk.1
 #   share/doc/tunepack/      README.md, LICENSE
 #
 # cpack makes a .tar.gz of that tree on Linux and other Unix systems, and a
@@ -10,7 +10,7 @@
 
 include(GNUInstallDirs)
 
-foreach(program tunepack sngdump sng2mid)
+foreach(program tunepack sngdump sng2mid sngdisk)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -32,7 +32,7 @@ private:
     int failure_ = 0;
 };
 
-int cannotwrite(sngconv::Messages& messages, const char* midfile, int error)
+int cannotwrite(messages::Messages& messages, const char* midfile, int error)
 {
     messages.error(std::string("cannot write ") + midfile + ": " + std::strerror(error));
     return 1;
@@ -57,7 +57,7 @@ bool hastracks(const sngdump::SongSlot& slot)
 
 } // namespace
 
-int convert(const char* sngfile, const char* midfile, int song, sngconv::Messages& messages)
+int convert(const char* sngfile, const char* midfile, int song, messages::Messages& messages)
 {
     std::vector<std::uint8_t> bytes;
     std::string reason;

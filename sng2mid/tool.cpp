@@ -46,7 +46,7 @@ int runtool(int argc, const char* const* argv)
     }
     if (files.size() > 2)
         return cli.usageerror(std::cerr, "one song file and one MIDI file");
-    sngconv::Messages messages;
+    messages::Messages messages;
     return convert(files[0].c_str(), files[1].c_str(), song, messages);
 }
 

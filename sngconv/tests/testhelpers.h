@@ -12,6 +12,7 @@
 #include "sngconv/songimage.h"
 #include "sngconv/songstream.h"
 #include "sngconv/trackbuffer.h"
+#include "testsupport/capturedmessages.h"
 #include "testsupport/tempdir.h"
 
 namespace sngtest {
@@ -32,21 +33,7 @@ inline Bytes readall(std::FILE* f)
 }
 
 // A Messages object whose output the test can read.
-class CapturedMessages {
-public:
-    CapturedMessages() : file_(platform::opentempfile()), messages(file_.get()) {}
-    std::string text()
-    {
-        Bytes b = readall(file_.get());
-        return std::string(b.begin(), b.end());
-    }
-
-private:
-    platform::FilePtr file_;
-
-public:
-    sngconv::Messages messages;
-};
+using testsupport::CapturedMessages;
 
 // The bytes that TrackBuffer::write puts into a file.
 inline Bytes writetrack(sngconv::TrackBuffer& track, int* result = nullptr)

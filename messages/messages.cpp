@@ -1,11 +1,11 @@
-#include "sngconv/messages.h"
+#include "messages/messages.h"
 
 #include <cstring>
 #include <new>
 
 #include "platform/terminal.h"
 
-namespace sngconv {
+namespace messages {
 
 Messages::Messages(std::FILE* out) : Messages(out, platform::isterminal(out)) {}
 
@@ -101,4 +101,4 @@ void Messages::progress(const char* line)
     std::fflush(out_);
 }
 
-} // namespace sngconv
+} // namespace messages
