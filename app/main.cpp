@@ -2,6 +2,7 @@
 // for the KORG i3.
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -42,12 +43,13 @@ enum class Report { none, text, json };
 
 // The reports of the songs written, on standard output: after the last
 // progress line is gone from a terminal both may share.
-// A set (-o) has a JSON array, even of one song.
-void printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
+// A set (-o) has a JSON array, even of one song. False when they did not
+// reach standard output (said on standard error).
+bool printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
                   bool set = false)
 {
     if (form == Report::none || reports.empty())
-        return;
+        return true;
     messages.endprogress();
     if (form == Report::json) {
         std::cout << (set ? sngconv::reportjson(reports) : sngconv::reportjson(reports[0])) << "\n";
@@ -55,7 +57,11 @@ void printreports(const std::vector<sngconv::Report>& reports, Report form, sngc
         for (std::size_t i = 0; i < reports.size(); ++i)
             std::cout << (i ? "\n" : "") << sngconv::reporttext(reports[i]);
     }
-    std::cout.flush();
+    if (int error = platform::flushstandardoutput()) {
+        messages.error(std::string("cannot write standard output: ") + std::strerror(error));
+        return false;
+    }
+    return true;
 }
 
 int run(int argc, char** argv, sngconv::Messages& messages)
@@ -141,8 +147,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         if (report != Report::none && platform::isstandardstream(setfile.c_str()))
             return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
         status = sngconv::convertset(files, setfile.c_str(), continuelong, messages, settings, reports);
-        printreports(reported, report, messages, true);
-        return status;
+        return printreports(reported, report, messages, true) ? status : 1;
     }
     if (files.size() < 2) {
         std::cout << title << "\n" << usage << "\n";
@@ -155,8 +160,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         status = sngconv::convertset({files[0]}, files[1].c_str(), true, messages, settings, reports);
     else
         status = sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings, reports);
-    printreports(reported, report, messages);
-    return status;
+    return printreports(reported, report, messages) ? status : 1;
 }
 
 // The arguments are UTF-8 on every system (see platform/program.h).
