@@ -30,3 +30,10 @@ find_path(TUNEPACK_NODE_MODULES acorn/package.json PATHS /usr/share/nodejs /usr/
 if(TUNEPACK_NODE_MODULES)
   set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${TUNEPACK_NODE_MODULES})
 endif()
+
+# A test that cannot run under node, registered so that the run says so:
+# tunepack_skip_under_wasm(NAME "why").
+function(tunepack_skip_under_wasm name why)
+  add_test(NAME ${name} COMMAND bash -c "echo 'skipped under WebAssembly: ${why}'; exit 77")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
