@@ -25,7 +25,8 @@
 //   that begins and goes on with nothing after it is how a song file holds a
 //   note never stopped, but a continuation that goes on with nothing to go
 //   on in (no continuation in the next bar, or no next bar) is a problem,
-//   but for a track cut after measure 255. A continuation with nothing to
+//   but in the last of a track's 256 storable measures (the track may have
+//   been cut there). A continuation with nothing to
 //   join is a problem too, and a note of its own from its bar's start. A
 //   note never ends before its start. Only tracks 0 to 15 hold notes.
 #pragma once
