@@ -95,7 +95,7 @@ void printnotes(std::ostream& out, const Song& song, int number)
 
 void printtext(std::ostream& out, const Song& song, const std::string& filename, int only)
 {
-    out << "song file " << filename << ": " << plural(song.size, "byte") << "\n";
+    out << "song file " << jsontext::printable(filename) << ": " << plural(song.size, "byte") << "\n";
     if (song.hastables)
         printsongs(out, song);
     for (const SongSlot& slot : song.songs) {

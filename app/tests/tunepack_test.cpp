@@ -240,6 +240,17 @@ TEST(Tunepack, MidiFileFromStandardInput)
     EXPECT_EQ(r.err, fromfile.err);
     EXPECT_EQ(get(dir, "piped.sng"), get(dir, "two.sng"));
 
+    // Standard input has no file name to name a song after.
+    const Bytes unnamed = emptymidi();
+    testsupport::Run unnamedin;
+    unnamedin.input = std::string(unnamed.begin(), unnamed.end());
+    r = tunepack(dir, {"-q", "-", "unnamed.sng"}, unnamedin);
+    EXPECT_EQ(r.status, 0) << r.err;
+    Ran d = sngdump(dir, {"unnamed.sng"});
+    EXPECT_NE(d.out.find("\nsong 0: name \"NEW SONG  \" (the template's), tempo 120 bpm\n"), std::string::npos)
+        << d.out;
+    fs::remove(dir.path() / "unnamed.sng");
+
     // In and out through pipes.
     how.outputpipe = true;
     r = tunepack(dir, {"-q", "-", "-"}, how);
@@ -313,12 +324,16 @@ TEST(Tunepack, NameOption)
         {"the first track's name", {"two.mid", "out.sng"}, 0, "song 0: name \"Two\""},
         {"a name of its own", {"--name=Ode to Joy", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
         {"as the next argument", {"two.mid", "out.sng", "--name", "x"}, 0, "song 0: name \"x\""},
-        {"too long", {"--name=Ode to Joy!", "two.mid", "out.sng"}, 2,
-         "tunepack: option --name takes 1 to 10 characters of printable ASCII; Ode to Joy! has 11\n"},
-        {"empty", {"--name=", "two.mid", "out.sng"}, 2,
-         "tunepack: option --name takes 1 to 10 characters of printable ASCII, not an empty name\n"},
-        {"outside ASCII", {u8"--name=Für Elise", "two.mid", "out.sng"}, 2,
-         u8"tunepack: option --name takes 1 to 10 characters of printable ASCII, not Für Elise\n"},
+        {"cut to ten characters", {"--name=Ode to Joy!", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
+        {"folded to ASCII", {u8"--name=Für Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""},
+        {"in Latin-1", {"--name=F\xfcr Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""},
+        {"empty", {"--name=", "two.mid", "out.sng"}, 2, "tunepack: option --name takes a name, not an empty one\n"},
+        {"nothing the instrument shows", {u8"--name=中文", "two.mid", "out.sng"}, 2,
+         u8"tunepack: option --name: 中文 has no letter, digit or sign that the instrument shows (ASCII, and letters "
+         "without their accents)\n"},
+        {"only spaces", {u8"--name= \u00a0", "two.mid", "out.sng"}, 2,
+         u8"tunepack: option --name:  \u00a0 has no letter, digit or sign that the instrument shows (ASCII, and "
+         "letters without their accents)\n"},
         {"missing", {"two.mid", "out.sng", "--name"}, 2, "tunepack: option --name needs a value\n"},
     };
     for (const Case& c : cases) {
@@ -409,6 +424,8 @@ std::vector<std::string> screen(const std::string& bytes)
 TEST(Tunepack, ProgressOnATerminalLeavesNothing)
 {
     TESTSUPPORT_SKIP_UNDER_WASM(programs);
+    if (!testsupport::canopenterminal())
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (no /dev/pts?)";
     TempDir dir;
     put(dir, "two.mid", twochannels());
     put(dir, "wrong.mid", testsupport::Smf(0, 96).track(testsupport::Track().end()).track(testsupport::Track().end()).bytes());
@@ -644,7 +661,7 @@ TEST(Tunepack, ASetOfFilesAndMidiFilesAsTargets)
     Ran d = sngdump(dir, {"set.sng"});
     EXPECT_EQ(d.status, 0) << d.out;
     EXPECT_NE(d.out.find("\nsongs with tracks: 0 2\n"), std::string::npos) << d.out;
-    EXPECT_NE(d.out.find("\nsong 1: name \"NEW SONG  \" (the template's), tempo 120 bpm\n"), std::string::npos);
+    EXPECT_NE(d.out.find("\nsong 1: name \"b\", tempo 120 bpm\n"), std::string::npos) << "named after its file";
     EXPECT_NE(d.out.find("\n    s2 t1 m0   96  note E4 (64) velocity 90 length 192\n"), std::string::npos) << d.out;
 
     Ran loud = tunepack(dir, {"--output=set.sng", "b.mid", "a.mid"});
