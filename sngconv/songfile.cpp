@@ -144,10 +144,11 @@ bool SongFileWriter::commit()
         errno = 0;
         if (std::fwrite(memory_.data(), 1, memory_.size(), stdout) != memory_.size() || std::fflush(stdout) != 0)
             return cannotwrite(errno ? errno : EIO);
-        return true;
-    }
-    if (!output_.put(memory_.data(), memory_.size(), sync_))
+    } else if (!output_.put(memory_.data(), memory_.size(), sync_)) {
         return cannotwrite(output_.error());
+    }
+    if (bytes_)
+        bytes_->swap(memory_);
     return true;
 }
 
