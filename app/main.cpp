@@ -67,7 +67,7 @@ void printreports(const std::vector<sngconv::Report>& reports, Report form, sngc
 // the image as it was. Returns 1 after an error, else 0.
 int putondisk(const std::string& image, const std::vector<fatdisk::NewFile>& files, sngconv::Messages& messages)
 {
-    if (files.empty())
+    if (image.empty() || files.empty())
         return 0;
     const std::string why = sngdisk::putfiles(image, files);
     if (why.empty())
@@ -194,7 +194,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         how.bytes = disk.empty() ? nullptr : &made;
         bool written = false;
         status = sngconv::makesongfile(files, how, messages, settings, reports, &written);
-        if (written && putondisk(disk, {{diskname(setfile, files[0]), std::move(made)}}, messages))
+        if (written && !disk.empty() && putondisk(disk, {{diskname(setfile, files[0]), std::move(made)}}, messages))
             status = 1;
         printreports(reported, report, messages, true);
         return status;
@@ -214,7 +214,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
     how.bytes = disk.empty() ? nullptr : &made;
     bool written = false;
     status = sngconv::makesongfile({files[0]}, how, messages, settings, reports, &written);
-    if (written && putondisk(disk, {{diskname(files[1], files[0]), std::move(made)}}, messages))
+    if (written && !disk.empty() && putondisk(disk, {{diskname(files[1], files[0]), std::move(made)}}, messages))
         status = 1;
     printreports(reported, report, messages);
     return status;
