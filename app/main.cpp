@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,12 +47,13 @@ enum class Report { none, text, json };
 
 // The reports of the songs written, on standard output: after the last
 // progress line is gone from a terminal both may share.
-// A set (-o) has a JSON array, even of one song.
-void printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
+// A set (-o) has a JSON array, even of one song. False when they did not
+// reach standard output (said on standard error).
+bool printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
                   bool set = false)
 {
     if (form == Report::none || reports.empty())
-        return;
+        return true;
     messages.endprogress();
     if (form == Report::json) {
         std::cout << (set ? sngconv::reportjson(reports) : sngconv::reportjson(reports[0])) << "\n";
@@ -59,7 +61,11 @@ void printreports(const std::vector<sngconv::Report>& reports, Report form, sngc
         for (std::size_t i = 0; i < reports.size(); ++i)
             std::cout << (i ? "\n" : "") << sngconv::reporttext(reports[i]);
     }
-    std::cout.flush();
+    if (int error = platform::flushstandardoutput()) {
+        messages.error(std::string("cannot write standard output: ") + std::strerror(error));
+        return false;
+    }
+    return true;
 }
 
 // The song files made, onto the disk image `image` (a new 720 KB disk when
@@ -196,8 +202,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         status = sngconv::makesongfile(files, how, messages, settings, reports, &written);
         if (written && !disk.empty() && putondisk(disk, {{diskname(setfile, files[0]), std::move(made)}}, messages))
             status = 1;
-        printreports(reported, report, messages, true);
-        return status;
+        return printreports(reported, report, messages, true) ? status : 1;
     }
     if (files.size() < 2) {
         std::cout << title << "\n" << usage << "\n";
@@ -216,8 +221,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
     status = sngconv::makesongfile({files[0]}, how, messages, settings, reports, &written);
     if (written && !disk.empty() && putondisk(disk, {{diskname(files[1], files[0]), std::move(made)}}, messages))
         status = 1;
-    printreports(reported, report, messages);
-    return status;
+    return printreports(reported, report, messages) ? status : 1;
 }
 
 // The arguments are UTF-8 on every system (see platform/program.h).

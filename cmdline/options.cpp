@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "jsontext/jsonstring.h"
+
 namespace cmdline {
 
 namespace {
@@ -136,7 +138,8 @@ std::string Parser::help() const
 
 int Parser::usageerror(std::ostream& err, const std::string& complaint) const
 {
-    err << program_ << ": " << complaint << "\n" << usage();
+    // A complaint shows what was given, which may hold any character.
+    err << program_ << ": " << jsontext::printable(complaint) << "\n" << usage();
     err.flush();
     return 2;
 }

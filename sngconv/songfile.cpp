@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fileio.h"
+#include "platform/program.h"
 #include "platform/terminal.h"
 
 namespace sngconv {
@@ -142,8 +143,13 @@ bool SongFileWriter::commit()
     }
     if (tostdout_) {
         errno = 0;
-        if (std::fwrite(memory_.data(), 1, memory_.size(), stdout) != memory_.size() || std::fflush(stdout) != 0)
-            return cannotwrite(errno ? errno : EIO);
+        const int error = std::fwrite(memory_.data(), 1, memory_.size(), stdout) == memory_.size() ? 0
+                          : errno                                                               ? errno
+                                                                                                : EIO;
+        // Flushed through the platform, which then knows the failure told.
+        const int flushed = platform::flushstandardoutput();
+        if (error || flushed)
+            return cannotwrite(error ? error : flushed);
     } else if (!output_.put(memory_.data(), memory_.size(), sync_)) {
         return cannotwrite(output_.error());
     }
