@@ -40,7 +40,7 @@ bool SongFileWriter::cannotwrite(int error)
     if (error == ENOMEM)
         messages_.outofmemory(); // such as a measure that could not be read back
     else
-        messages_.error(std::string("cannot write ") + sngfile_ + ": " + std::strerror(error));
+        messages_.error(std::string("cannot write ") + sngfile_ + ": " + platform::errortext(error));
     return false;
 }
 
