@@ -34,6 +34,7 @@ void Messages::beginpart(const std::string& line)
     heading_ = line;
     errors_.clear();
     warnings_.clear();
+    notes_.clear();
 }
 
 void Messages::printheading()
@@ -72,6 +73,11 @@ void Messages::error(std::string_view text)
 void Messages::warning(std::string_view text)
 {
     print("warning", text, warnings_);
+}
+
+void Messages::note(std::string_view text)
+{
+    print("note", text, notes_);
 }
 
 void Messages::outofmemory()
