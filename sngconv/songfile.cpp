@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fileio.h"
+#include "platform/program.h"
 #include "platform/terminal.h"
 
 namespace sngconv {
@@ -39,7 +40,7 @@ bool SongFileWriter::cannotwrite(int error)
     if (error == ENOMEM)
         messages_.outofmemory(); // such as a measure that could not be read back
     else
-        messages_.error(std::string("cannot write ") + sngfile_ + ": " + std::strerror(error));
+        messages_.error(std::string("cannot write ") + sngfile_ + ": " + platform::errortext(error));
     return false;
 }
 
@@ -142,12 +143,18 @@ bool SongFileWriter::commit()
     }
     if (tostdout_) {
         errno = 0;
-        if (std::fwrite(memory_.data(), 1, memory_.size(), stdout) != memory_.size() || std::fflush(stdout) != 0)
-            return cannotwrite(errno ? errno : EIO);
-        return true;
-    }
-    if (!output_.put(memory_.data(), memory_.size(), sync_))
+        const int error = std::fwrite(memory_.data(), 1, memory_.size(), stdout) == memory_.size() ? 0
+                          : errno                                                               ? errno
+                                                                                                : EIO;
+        // Flushed through the platform, which then knows the failure told.
+        const int flushed = platform::flushstandardoutput();
+        if (error || flushed)
+            return cannotwrite(error ? error : flushed);
+    } else if (!output_.put(memory_.data(), memory_.size(), sync_)) {
         return cannotwrite(output_.error());
+    }
+    if (bytes_)
+        bytes_->swap(memory_);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "sngdump/song.h"
 
 #include "cmdline/options.h"
+#include "jsontext/jsonstring.h"
 #include "platform/fileio.h"
 #include "platform/replacefile.h"
 #include "sngformat/layout.h"
@@ -44,7 +45,7 @@ bool writeoutput(const std::string& filename, const std::string& text, std::ostr
     }
     ok = ok && output.commit();
     if (!ok)
-        err << "error: cannot write " << filename << ": " << std::strerror(output.error() ? output.error() : errno)
+        err << "error: cannot write " << jsontext::printable(filename) << ": " << platform::errortext(output.error() ? output.error() : errno)
             << "\n";
     return ok;
 }
@@ -121,7 +122,7 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     // One byte more than the largest song file, so that a longer file is
     // seen to be longer.
     if (!loadfile(filename, sngformat::maxfilesize + 1, bytes, reason)) {
-        err << "error: cannot read " << filename << ": " << reason << "\n";
+        err << "error: cannot read " << jsontext::printable(filename) << ": " << reason << "\n";
         return 2;
     }
     const Song song = readsong(bytes);
@@ -141,7 +142,7 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     }
     if (!outfile.empty() && !writeoutput(outfile, made.str(), err))
         return 2;
-    out.flush();
+    // The program's end checks that the output reached standard output.
     return song.valid() ? 0 : 1;
 }
 

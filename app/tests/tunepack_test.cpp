@@ -424,6 +424,8 @@ std::vector<std::string> screen(const std::string& bytes)
 TEST(Tunepack, ProgressOnATerminalLeavesNothing)
 {
     TESTSUPPORT_SKIP_UNDER_WASM(programs);
+    if (!testsupport::canopenterminal())
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (no /dev/pts?)";
     TempDir dir;
     put(dir, "two.mid", twochannels());
     put(dir, "wrong.mid", testsupport::Smf(0, 96).track(testsupport::Track().end()).track(testsupport::Track().end()).bytes());

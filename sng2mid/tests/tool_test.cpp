@@ -7,8 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "midilisting.h"
 #include "sng2mid/notes.h"
@@ -139,6 +146,56 @@ TEST(Sng2midTool, FullDiskIsAnError)
     const Ran r = sng2mid(dir, {"song.sng", "/dev/full"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "error: cannot write /dev/full: No space left on device\n");
+}
+
+// "-" is standard output, and a pipe, a FIFO or a character device gets the
+// MIDI file in one go: the same bytes as a file, no temporary file, no wait
+// (the check for a song file at the target opens only a regular file).
+TEST(Sng2midTool, PipesFifosAndStandardOutput)
+{
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
+    TempDir dir;
+    dir.write("song.sng", onenote());
+    ASSERT_EQ(sng2mid(dir, {"song.sng", "song.mid"}).status, 0);
+    const std::string midi = text(TempDir::read(dir.file("song.mid")));
+    ASSERT_GT(midi.size(), 14u);
+    struct Case {
+        const char* what;
+        const char* target;
+        bool pipe;
+    } cases[] = {
+        {"- into a file", "-", false},
+        {"- into a pipe", "-", true},
+#ifndef _WIN32
+        {"/dev/stdout, a pipe", "/dev/stdout", true},
+#endif
+    };
+    for (const Case& c : cases) {
+        testsupport::Run how{SNG2MID_EXE, {"song.sng", c.target}, dir.path().u8string()};
+        how.outputpipe = c.pipe;
+        const Ran r = testsupport::run(how);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.out, midi) << c.what;
+        EXPECT_EQ(dir.names(), (std::set<std::string>{"song.mid", "song.sng"})) << c.what;
+    }
+#ifndef _WIN32
+    const std::string fifo = dir.file("out.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    // Should the program never open the FIFO, the test's own opening below
+    // lets the reader go.
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const Ran r = sng2mid(dir, {"song.sng", "out.fifo"});
+    if (r.status != 0)
+        std::ofstream(fifo, std::ios::binary).flush();
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(received, midi);
+#endif
 }
 
 // MIDI -> tunepack -> song -> sng2mid -> MIDI: the notes come back at the

@@ -26,8 +26,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "testsupport/wasmskip.h"
 #endif
+#include "testsupport/wasmskip.h"
 
 namespace {
 

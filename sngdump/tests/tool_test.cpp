@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cmdline/options.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,7 +111,7 @@ TEST(SngdumpTool, UsageAndUnreadableFiles)
     EXPECT_NE(help.out.find("\n      --json "), std::string::npos) << help.out;
     Outcome version = sngdump(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("sngdump ") + TUNEPACK_VERSION + "\n");
+    EXPECT_EQ(version.out, cmdline::versiontext("sngdump"));
     EXPECT_EQ(version.err, "");
 }
 

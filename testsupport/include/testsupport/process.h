@@ -76,6 +76,25 @@ struct Run {
 #endif
 };
 
+#ifndef _WIN32
+// Whether a pseudo-terminal can be opened here (Run::errorterminal needs
+// one): not in a container without /dev/pts, for example.
+inline bool canopenterminal()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return false;
+    bool ok = grantpt(master) == 0 && unlockpt(master) == 0;
+    const char* name = ok ? ptsname(master) : nullptr;
+    const int slave = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    ok = slave >= 0;
+    if (slave >= 0)
+        close(slave);
+    close(master);
+    return ok;
+}
+#endif
+
 struct Ran {
     int status = -1; // the exit status; -1 when it could not start or was killed
     int signal = 0;  // POSIX: the signal that ended the program, if one did
@@ -252,7 +271,8 @@ inline Ran run(const Run& r)
         master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
             return result;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const char* name = ptsname(master);
+        slave = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
         struct termios raw;
         if (slave < 0 || tcgetattr(slave, &raw) != 0)
             return result;
