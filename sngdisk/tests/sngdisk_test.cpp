@@ -7,7 +7,6 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
-#include "testsupport/wasmskip.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +50,6 @@ Bytes pattern(std::size_t size)
 
 TEST(Sngdisk, NewAddListGetRemove)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string image = dir.file("songs.img");
     ASSERT_EQ(sngdisk({"new", image, "--label", "my songs"}).out, image + ": new 720 KB disk, 730,112 bytes free\n");
@@ -108,7 +106,6 @@ TEST(Sngdisk, NewAddListGetRemove)
 
 TEST(Sngdisk, ReplaceAsAndStandardInput)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string image = dir.file("d.img");
     ASSERT_EQ(sngdisk({"new", image, "--size", "1440"}).status, 0);
@@ -127,7 +124,6 @@ TEST(Sngdisk, ReplaceAsAndStandardInput)
 // byte for byte as it was.
 TEST(Sngdisk, RefusalsLeaveTheImageAsItWas)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string image = dir.file("full.img");
     ASSERT_EQ(sngdisk({"new", image}).status, 0);
@@ -198,7 +194,6 @@ TEST(Sngdisk, NamesOnTheDiskNeverLeaveTheFolder)
 
 TEST(Sngdisk, UsageErrors)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string image = dir.file("d.img");
     ASSERT_EQ(sngdisk({"new", image}).status, 0);
@@ -224,7 +219,6 @@ TEST(Sngdisk, UsageErrors)
 // mtools and dosfstools read what sngdisk wrote, and sngdisk what they wrote.
 TEST(Sngdisk, OtherToolsAgree)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     if (const char* missing = testsupport::missingdisktool())
         GTEST_SKIP() << missing;
     TempDir dir;
