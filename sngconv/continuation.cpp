@@ -147,6 +147,8 @@ void Continuation::track(SongImage& piece, int t, int first, bool& readable)
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < n; ++i) {
         const MeasureBlock* block = source.measure(first + i);
+        if (!block)
+            break; // past the bars the song kept: not stored
         target.measure(i)->settimesig(block->timesig());
         const std::uint32_t length = block->length();
         if (length == 0)

@@ -15,6 +15,8 @@ int convert(const char* midfile, const char* sngfile, Messages& messages, const 
         if (!cantarget(sngfile, {midfile}, messages))
             return 1;
         SongImage song;
+        // Bars past those the song file stores are only counted.
+        song.keepbars(int(TrackBuffer::storedmeasures));
         // A name set first stays: the first track's name is taken only while
         // the song has none.
         setsongname(song, settings.name.c_str());

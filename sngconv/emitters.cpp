@@ -50,11 +50,9 @@ bool setsongname(SongImage& song, const char* text)
     return true;
 }
 
-int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
-             std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity)
+int emitnote(SongImage& song, int channel, const Note& note)
 {
-    return putnote(trackfor(song, channel, lastmeasure), firstmeasure, startpos, nostart, lastmeasure, endpos, noend,
-                   key, velocity);
+    return putnote(trackfor(song, channel, note.lastmeasure), note);
 }
 
 int emittempo(SongImage& song, std::int16_t measure, std::int16_t pos, std::int32_t bpm)

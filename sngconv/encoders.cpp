@@ -23,30 +23,32 @@ int putevent(TrackBuffer& track, std::int16_t measure, std::int16_t pos, EventKi
 
 } // namespace
 
-int putnote(TrackBuffer& track, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
-            std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity)
+void noteevent(const NotePiece& piece, std::uint8_t* event)
 {
-    if (nostart)
-        startpos = continuedposition;
-    if (noend)
-        endpos = continuedposition;
+    const std::int16_t start = piece.start;
+    const std::int16_t end = piece.end;
+    const std::int16_t length = end == continuedposition ? continuedposition
+                                : start == continuedposition ? end
+                                                             : static_cast<std::int16_t>(end - start);
     // A damaged file can deliver velocities above 127, which would clear the
     // note bit of byte 1.
-    int vel = velocity < 0 ? 0 : velocity > 127 ? 127 : velocity;
+    const int vel = piece.velocity < 0 ? 0 : piece.velocity > 127 ? 127 : piece.velocity;
+    event[0] = lowbyte(start);
+    event[1] = static_cast<std::uint8_t>(0x80 | (vel & 0x7E) | bit8(start));
+    event[2] = lowbyte(length);
+    event[3] = static_cast<std::uint8_t>(((piece.key & 0x7F) << 1) | bit8(length));
+}
 
+int putnote(TrackBuffer& track, const Note& note)
+{
+    const std::int16_t startpos = note.nostart ? continuedposition : note.startpos;
+    const std::int16_t endpos = note.noend ? continuedposition : note.endpos;
     // An int counter: the last measure can be 32767.
-    for (int m = firstmeasure; m <= lastmeasure; ++m) {
-        std::int16_t start = m == firstmeasure ? startpos : continuedposition;
-        std::int16_t end = m == lastmeasure ? endpos : continuedposition;
-        std::int16_t length = end == continuedposition ? continuedposition
-                              : start == continuedposition ? end
-                                                           : static_cast<std::int16_t>(end - start);
-        const std::uint8_t event[4] = {
-            lowbyte(start),
-            static_cast<std::uint8_t>(0x80 | (vel & 0x7E) | bit8(start)),
-            lowbyte(length),
-            static_cast<std::uint8_t>(((key & 0x7F) << 1) | bit8(length)),
-        };
+    for (int m = note.firstmeasure; m <= note.lastmeasure; ++m) {
+        const NotePiece piece{m == note.firstmeasure ? startpos : continuedposition,
+                              m == note.lastmeasure ? endpos : continuedposition, note.key, note.velocity};
+        std::uint8_t event[4];
+        noteevent(piece, event);
         if (!track.append(m, event, sizeof event))
             return 0;
     }

@@ -1,5 +1,6 @@
 #include "sngconv/measureblock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -51,6 +52,48 @@ int MeasureBlock::append(SwapStore* swap, const std::uint8_t* bytes, std::uint32
         return 0; // insert leaves the vector as it was
     }
     length_ += count;
+    swapoffset_ = -1;
+    return 1;
+}
+
+int MeasureBlock::patch(SwapStore* swap, std::uint32_t offset, const std::uint8_t* event)
+{
+    if (offset > length_ || length_ - offset < 4 || bringback(swap) != 0)
+        return 0;
+    std::copy(event, event + 4, data_.begin() + offset);
+    swapoffset_ = -1;
+    return 1;
+}
+
+// A taken-back event is marked by a kind byte of 0, which no event has.
+int MeasureBlock::cancel(SwapStore* swap, std::uint32_t offset)
+{
+    const std::uint8_t marker[4] = {0, 0, 0, 0};
+    if (!patch(swap, offset, marker))
+        return 0;
+    ++cancelled_;
+    return 1;
+}
+
+int MeasureBlock::compact(SwapStore* swap)
+{
+    if (cancelled_ == 0)
+        return 1;
+    if (bringback(swap) != 0)
+        return 0;
+    std::size_t to = 0;
+    for (std::size_t from = 0; from + 4 <= data_.size(); from += 4) {
+        if (data_[from + 1] == 0)
+            continue;
+        std::copy(data_.begin() + std::ptrdiff_t(from), data_.begin() + std::ptrdiff_t(from + 4),
+                  data_.begin() + std::ptrdiff_t(to));
+        to += 4;
+    }
+    data_.resize(to);
+    length_ = static_cast<std::uint32_t>(to);
+    if (to == 0)
+        freememory(data_);
+    cancelled_ = 0;
     swapoffset_ = -1;
     return 1;
 }

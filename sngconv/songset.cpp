@@ -82,6 +82,10 @@ int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, 
         const std::string& mid = midfiles[i];
         messages.beginpart("song " + std::to_string(slot) + ": " + mid);
         SongImage song;
+        // A long song continues in the songs that the inputs after it leave;
+        // bars past those are only counted.
+        const int room = songcount - slot - (inputs - 1 - i);
+        song.keepbars(continuelong ? room * songmeasures : songmeasures);
         if (i == 0)
             setsongname(song, settings.name.c_str());
         if (!loadsong(song, mid.c_str(), messages)) {
@@ -90,9 +94,7 @@ int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, 
             ++slot;
             continue;
         }
-        // A long song continues in the songs that the inputs after it leave.
         Continuation pieces(song);
-        const int room = songcount - slot - (inputs - 1 - i);
         const int used = continuelong ? std::min(pieces.pieces(), room) : 1;
         if (continuelong && pieces.pieces() > 1)
             messages.warning(continuedtext(slot, used, pieces.pieces()));

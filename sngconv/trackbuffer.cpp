@@ -10,12 +10,37 @@ int TrackBuffer::ensuremeasures(std::int16_t count)
 {
     if (count <= measurecount())
         return 1;
-    try {
-        measures_.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return 0; // resize leaves the vector as it was
+    const std::int16_t kept = std::min(count, keep_);
+    if (kept > keptmeasures()) {
+        try {
+            measures_.resize(static_cast<std::size_t>(kept));
+        } catch (const std::bad_alloc&) {
+            return 0; // resize leaves the vector as it was
+        }
     }
+    counted_ = count;
     return 1;
+}
+
+int TrackBuffer::patch(int index, std::uint32_t offset, const std::uint8_t* event)
+{
+    MeasureBlock* m = measure(index);
+    return m ? m->patch(swap_, offset, event) : 0;
+}
+
+int TrackBuffer::cancel(int index, std::uint32_t offset)
+{
+    MeasureBlock* m = measure(index);
+    return m ? m->cancel(swap_, offset) : 0;
+}
+
+int TrackBuffer::compact()
+{
+    int ok = 1;
+    for (MeasureBlock& m : measures_)
+        if (m.hascancelled() && !m.compact(swap_))
+            ok = 0;
+    return ok;
 }
 
 MeasureBlock* TrackBuffer::measure(int index)
@@ -118,7 +143,7 @@ std::vector<std::uint8_t> TrackBuffer::readrun(std::size_t first, std::size_t st
 
 std::uint64_t TrackBuffer::filelength() const
 {
-    if (measures_.empty())
+    if (measurecount() == 0)
         return 0;
     std::uint64_t n = 4; // end record
     std::size_t stored = std::min(measures_.size(), storedmeasures);
@@ -130,7 +155,7 @@ std::uint64_t TrackBuffer::filelength() const
 int TrackBuffer::write(SongStream& file)
 {
     writtenlength_ = 0;
-    if (measures_.empty())
+    if (measurecount() == 0)
         return 1;
     std::size_t stored = std::min(measures_.size(), storedmeasures);
     // Swapped measures come back a run at a time, in one read each (a run
@@ -160,7 +185,7 @@ int TrackBuffer::write(SongStream& file)
     // bit 0 of byte 1) with kind 7 in the high bits of byte 1, then the
     // index of the last measure as a 10-bit number. It counts every measure,
     // also those past 255 that were not written.
-    unsigned last = static_cast<unsigned>(measures_.size() - 1);
+    unsigned last = static_cast<unsigned>(measurecount() - 1);
     const std::uint8_t end[4] = {0x80, 0x71, static_cast<std::uint8_t>(last & 0xFF), static_cast<std::uint8_t>((last >> 8) & 0x03)};
     if (!file.write(end, sizeof end))
         return 0;

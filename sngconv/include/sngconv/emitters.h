@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "sngconv/encoders.h"
 #include "sngconv/songimage.h"
 
 namespace sngconv {
@@ -22,10 +23,9 @@ void growtrack(SongImage& song, int track, int count);
 // already; a null or empty text changes nothing. True when it named the song.
 bool setsongname(SongImage& song, const char* text);
 
-// A note from firstmeasure/startpos to lastmeasure/endpos, one event per
-// measure it touches (see putnote).
-int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
-             std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity);
+// A note, one event per measure it touches (see putnote). The conversion
+// puts its notes in bar by bar as it reads them (ChannelBars).
+int emitnote(SongImage& song, int channel, const Note& note);
 
 // A tempo in beats per minute, clamped to 40..240 (counted in the song's
 // counts when it had to be). At the very start of the song (measure 0,

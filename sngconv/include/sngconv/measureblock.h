@@ -35,6 +35,15 @@ public:
     // Appends bytes behind the existing ones (bringing those back first).
     // Returns 1, or 0 with the block unchanged.
     int append(SwapStore* swap, const std::uint8_t* bytes, std::uint32_t count);
+    // Overwrites the 4 bytes of the event at `offset` (bringing the bytes back
+    // first). Returns 1, or 0 with the block unchanged.
+    int patch(SwapStore* swap, std::uint32_t offset, const std::uint8_t* event);
+    // Marks the event at `offset` as taken back: compact() removes it.
+    int cancel(SwapStore* swap, std::uint32_t offset);
+    bool hascancelled() const { return cancelled_ > 0; }
+    // Removes the events taken back. Returns 1, or 0 when the bytes could
+    // not be brought back.
+    int compact(SwapStore* swap);
     // Frees the memory if, and only if, an equal copy is in an open swap file.
     void release(SwapStore* swap);
     // True when the bytes are in memory without an equal copy in the swap
@@ -62,6 +71,7 @@ private:
     std::uint32_t length_ = 0;
     std::uint8_t timesig_ = defaulttimesig;
     std::int32_t swapoffset_ = -1;
+    std::uint32_t cancelled_ = 0; // events marked as taken back
     std::vector<std::uint8_t> data_; // empty when not in memory
 };
 

@@ -1,6 +1,7 @@
 // One i3 track: a growable sequence of measures.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -25,18 +26,35 @@ public:
     explicit TrackBuffer(SwapStore* swap) : swap_(swap) {}
     void useswap(SwapStore* swap) { swap_ = swap; }
 
-    std::int16_t measurecount() const { return static_cast<std::int16_t>(measures_.size()); }
+    // The measures of the track, those past keptmeasures() included.
+    std::int16_t measurecount() const
+    {
+        return std::max(static_cast<std::int16_t>(measures_.size()), counted_);
+    }
+    // Measures past `count` are counted but not kept (no bytes, no block):
+    // the song file cannot store them. All are kept unless limited.
+    void keeponly(std::int16_t count) { keep_ = count; }
+    std::int16_t keptmeasures() const { return static_cast<std::int16_t>(measures_.size()); }
 
-    // Makes sure the track has at least `count` measures, adding empty ones.
-    // A count not above the current one changes nothing. Returns 1, or 0
-    // with the track unchanged when memory runs out.
+    // Makes sure the track has at least `count` measures, adding empty ones
+    // (up to the measures kept; the others are only counted). A count not
+    // above the current one changes nothing. Returns 1, or 0 with the track
+    // unchanged when memory runs out.
     int ensuremeasures(std::int16_t count);
-    // The measure of that index; null when there is no such measure.
+    // The measure of that index; null when there is no such measure (or it
+    // is not kept).
     MeasureBlock* measure(int index);
     const MeasureBlock* measure(int index) const;
     // Appends bytes to measure `index`. Does not grow the track: an index
     // outside the measures fails. Returns 1 or 0.
     int append(int index, const std::uint8_t* bytes, std::uint32_t count);
+    // Overwrites the event at byte `offset` of measure `index`; marks it as
+    // taken back (removed by compact()). Return 1 or 0.
+    int patch(int index, std::uint32_t offset, const std::uint8_t* event);
+    int cancel(int index, std::uint32_t offset);
+    // Removes the events taken back from every measure. Returns 1, or 0 when
+    // a measure could not be read back.
+    int compact();
     // The bytes of a measure, read back from the swap file if need be; null
     // for an empty measure, a missing one, or bytes that cannot be read back.
     const std::uint8_t* bytes(int index);
@@ -56,7 +74,7 @@ public:
     // Bytes that write() will put into the file, before any padding.
     std::uint64_t filelength() const;
     // Measures beyond index 255, which the file cannot hold.
-    bool hasunstoredmeasures() const { return measures_.size() > storedmeasures; }
+    bool hasunstoredmeasures() const { return std::size_t(measurecount()) > storedmeasures; }
 
     static constexpr std::size_t storedmeasures = 256;
 
@@ -68,6 +86,8 @@ private:
     std::vector<std::uint8_t> readrun(std::size_t first, std::size_t stored, std::size_t& end);
 
     std::vector<MeasureBlock> measures_;
+    std::int16_t counted_ = 0;       // measures counted, kept or not
+    std::int16_t keep_ = INT16_MAX;  // measures kept at most
     std::uint32_t writtenlength_ = 0;
     SwapStore* swap_ = nullptr;
 };
