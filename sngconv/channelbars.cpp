@@ -52,7 +52,7 @@ void ChannelBars::reach(std::int16_t bar)
     if (bar <= cursor_)
         return;
     TrackBuffer& t = track();
-    growtrack(*song_, channel_, int(bar) + 1);
+    growtrackto(*song_, channel_, int(bar) + 1);
     const std::int16_t from = static_cast<std::int16_t>(cursor_ + 1);
     const std::int16_t to = std::min<std::int16_t>(bar, static_cast<std::int16_t>(t.keptmeasures() - 1));
     cursor_ = bar;
@@ -112,7 +112,7 @@ void ChannelBars::start(const NoteStart& note, bool place)
     std::int32_t first = -1;
     if (place) {
         reach(note.bar);
-        growtrack(*song_, channel_, int(note.bar) + 1);
+        growtrackto(*song_, channel_, int(note.bar) + 1);
     }
     if (const MeasureBlock* m = place ? t.measure(note.bar) : nullptr) {
         // Until its stop is known, the note goes on past its bar.
@@ -182,7 +182,7 @@ bool ChannelBars::stop(std::uint8_t key, std::int16_t track, const BarPlace& at,
     }
     const std::int16_t last = measureindex(lastbar);
     const std::int16_t end = static_cast<std::int16_t>(endpos);
-    growtrack(*song_, channel_, int(last) + 1);
+    growtrackto(*song_, channel_, int(last) + 1);
     reach(last); // the note still sounds there
     open.sounding = false;
     --sounding_;

@@ -160,7 +160,7 @@ void Continuation::track(SongImage& piece, int t, int first, bool& readable)
         }
         bytes.assign(stored, stored + length);
         // The song's copy read back goes again, where the swap file holds it.
-        source.measure(first + i)->release(&song_.swap());
+        source.release(first + i);
         for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
             std::uint8_t* e = bytes.data() + at;
             take(t, e);

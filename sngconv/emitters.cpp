@@ -18,7 +18,7 @@ bool atsongstart(std::int16_t measure, std::int16_t pos)
 // The channel's track, grown to hold `measure`.
 TrackBuffer& trackfor(SongImage& song, int track, std::int16_t measure)
 {
-    growtrack(song, track, int(measure) + 1);
+    growtrackto(song, track, int(measure) + 1);
     return song.tracks_[track];
 }
 

@@ -18,6 +18,13 @@ namespace sngconv {
 // Makes track `track` (0..16) hold at least `count` measures. Counts outside
 // 0..32767 change nothing; a failed growth shows up as a failed append.
 void growtrack(SongImage& song, int track, int count);
+// The same where the track is known to be 0..16: most calls find the track
+// long enough.
+inline void growtrackto(SongImage& song, int track, int count)
+{
+    if (count > song.tracks_[track].measurecount())
+        growtrack(song, track, count);
+}
 
 // Names the song after `text` (its first 10 characters) unless it has a name
 // already; a null or empty text changes nothing. True when it named the song.
