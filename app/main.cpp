@@ -2,11 +2,13 @@
 // for the KORG i3.
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cmdline/options.h"
+#include "namefold/namefold.h"
 #include "platform/fileio.h"
 #include "platform/program.h"
 #include "sngconv/convert.h"
@@ -15,6 +17,8 @@
 #include "sngconv/report.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songset.h"
+#include "songbatch/batch.h"
+#include "songbatch/songnames.h"
 
 namespace {
 
@@ -22,19 +26,16 @@ const char title[] = "MIDI file to KORG-i3 song converter, tunepack " TUNEPACK_V
 const char usage[] = "usage: tunepack file.mid file.sng";
 const char setusage[] = "       tunepack [--continue] -o set.sng file.mid [file.mid ...]";
 
-// What is wrong with a song name given with --name, or "" when nothing: the
-// song record holds up to 10 bytes, shown by the instrument as ASCII.
-std::string namecomplaint(const std::string& name)
+// The name given with --name as the song takes it (folded to printable
+// ASCII and cut, see namefold), or what is wrong with it.
+std::string namecomplaint(const std::string& name, std::string& folded)
 {
-    const std::string what = "option --name takes 1 to " + std::to_string(sngconv::namelength) +
-                             " characters of printable ASCII";
+    folded = namefold::songname(name, sngconv::namelength);
     if (name.empty())
-        return what + ", not an empty name";
-    for (unsigned char c : name)
-        if (c < 0x20 || c > 0x7E)
-            return what + ", not " + name;
-    if (name.size() > sngconv::namelength)
-        return what + "; " + name + " has " + std::to_string(name.size());
+        return "option --name takes a name, not an empty one";
+    if (folded.empty())
+        return "option --name: " + name +
+               " has no letter, digit or sign that the instrument shows (ASCII, and letters without their accents)";
     return "";
 }
 
@@ -42,12 +43,13 @@ enum class Report { none, text, json };
 
 // The reports of the songs written, on standard output: after the last
 // progress line is gone from a terminal both may share.
-// A set (-o) has a JSON array, even of one song.
-void printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
+// A set (-o) has a JSON array, even of one song. False when they did not
+// reach standard output (said on standard error).
+bool printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
                   bool set = false)
 {
     if (form == Report::none || reports.empty())
-        return;
+        return true;
     messages.endprogress();
     if (form == Report::json) {
         std::cout << (set ? sngconv::reportjson(reports) : sngconv::reportjson(reports[0])) << "\n";
@@ -55,7 +57,11 @@ void printreports(const std::vector<sngconv::Report>& reports, Report form, sngc
         for (std::size_t i = 0; i < reports.size(); ++i)
             std::cout << (i ? "\n" : "") << sngconv::reporttext(reports[i]);
     }
-    std::cout.flush();
+    if (int error = platform::flushstandardoutput()) {
+        messages.error(std::string("cannot write standard output: ") + std::strerror(error));
+        return false;
+    }
+    return true;
 }
 
 int run(int argc, char** argv, sngconv::Messages& messages)
@@ -69,13 +75,11 @@ int run(int argc, char** argv, sngconv::Messages& messages)
     cli.flag(0, "continue", "a song longer than 256 measures continues in the next songs", continuelong);
     sngconv::Settings settings;
     cli.add({0, "name", cmdline::Option::Value::required, "NAME",
-             "the song's name (1 to 10 letters, digits, spaces or ASCII\nsigns) instead of the first track's name",
-             [&settings](const std::string& name) {
-                 settings.name = name;
-                 return namecomplaint(name);
-             }});
+             "the song's name instead of the first track's name or the\nfile's (shown in ASCII, cut to 10 characters)",
+             [&settings](const std::string& name) { return namecomplaint(name, settings.name); }});
     cli.epilogue("Converts the Standard MIDI File file.mid into the KORG i3 song file file.sng.\n"
                  "With -o, up to ten MIDI files become the songs 0, 1, 2, ... of set.sng.\n"
+                 "With -d DIR, each MIDI file becomes DIR/NAME.sng, NAME being its own name.\n"
                  "The song file is replaced only once it is complete. A file named - is standard\n"
                  "input (file.mid) or standard output (file.sng). Progress lines, warnings and\n"
                  "errors go to standard error; the exit status is 1 after an error.");
@@ -88,6 +92,15 @@ int run(int argc, char** argv, sngconv::Messages& messages)
                  report = form.empty() ? Report::text : Report::json;
                  return std::string();
              }});
+    std::string folder;
+    cli.text('d', "directory", "DIR",
+             "convert each MIDI file into a song file of its own in DIR\n(made when missing), named after the MIDI file",
+             folder);
+    bool dosnames = false;
+    cli.flag(0, "dos-names", "with -d: DOS 8.3 names, as the instrument's disk drive\nshows them (ODETOJOY.SNG)",
+             dosnames);
+    bool check = false;
+    cli.flag(0, "check", "read and convert each MIDI file as -d does, and write\nnothing", check);
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
@@ -95,6 +108,37 @@ int run(int argc, char** argv, sngconv::Messages& messages)
     std::vector<sngconv::Report> reported;
     std::vector<sngconv::Report>* reports = report == Report::none ? nullptr : &reported;
     int status = 0;
+    if (!folder.empty() || check) {
+        if (!setfile.empty())
+            return cli.usageerror(std::cerr, std::string("option -o makes one song file; it cannot be combined with ") +
+                                                 (check ? "--check" : "-d"));
+        if (files.empty())
+            return cli.usageerror(std::cerr, check ? std::string("no MIDI file to check")
+                                                   : "no MIDI file to convert into " + folder);
+        if (files.size() > 1 && !settings.name.empty())
+            return cli.usageerror(std::cerr, "option --name names one song, not each of " +
+                                                 std::to_string(files.size()) + " MIDI files");
+        songbatch::Batch batch;
+        batch.folder = folder;
+        batch.continuelong = continuelong;
+        if (!folder.empty()) {
+            std::string clash;
+            batch.names = songbatch::songfilenames(files, dosnames, clash);
+            if (batch.names.empty())
+                return cli.usageerror(std::cerr, clash);
+        }
+        batch.check = check;
+        batch.midfiles = std::move(files);
+        songbatch::BatchCount count;
+        status = songbatch::convertbatch(batch, messages, settings, reports, count);
+        printreports(reported, report, messages, true);
+        if (!messages.nomemory()) {
+            messages.endprogress();
+            std::cerr << songbatch::summaryline(count, check) << "\n";
+            std::cerr.flush();
+        }
+        return status;
+    }
     if (!setfile.empty()) {
         if (files.empty())
             return cli.usageerror(std::cerr, "no MIDI file to put into " + setfile);
@@ -103,8 +147,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         if (report != Report::none && platform::isstandardstream(setfile.c_str()))
             return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
         status = sngconv::convertset(files, setfile.c_str(), continuelong, messages, settings, reports);
-        printreports(reported, report, messages, true);
-        return status;
+        return printreports(reported, report, messages, true) ? status : 1;
     }
     if (files.size() < 2) {
         std::cout << title << "\n" << usage << "\n";
@@ -117,8 +160,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         status = sngconv::convertset({files[0]}, files[1].c_str(), true, messages, settings, reports);
     else
         status = sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings, reports);
-    printreports(reported, report, messages);
-    return status;
+    return printreports(reported, report, messages) ? status : 1;
 }
 
 // The arguments are UTF-8 on every system (see platform/program.h).

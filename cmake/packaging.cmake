@@ -1,8 +1,10 @@
 # Installation (cmake --install) and packages (cpack).
 #
-#   bin/                     tunepack, sngdump, sng2mid (.exe on Windows)
-#   share/man/man1/          tunepack.1, sngdump.1, sng2mid.1
+#   bin/                     tunepack, sngdump, sng2mid, sngdisk (.exe on Windows)
+#   share/man/man1/          tunepack.1, sngdump.1, sng2mid.1, sngdisk.1
 #   share/doc/tunepack/      README.md, LICENSE
+#   share/bash-completion/completions/
+#                            tunepack, sngdump, sng2mid, sngdisk (not on Windows)
 #
 # cpack makes a .tar.gz of that tree on Linux and other Unix systems, and a
 # .zip for the Windows build. Included at the end of the top-level
@@ -10,10 +12,16 @@
 
 include(GNUInstallDirs)
 
-foreach(program tunepack sngdump sng2mid)
+foreach(program tunepack sngdump sng2mid sngdisk)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    if(NOT WIN32)
+      # One script completes every program; bash-completion loads it by the
+      # program's name.
+      install(FILES ${PROJECT_SOURCE_DIR}/completion/tunepack.bash
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+    endif()
   endif()
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "jsontext/jsonstring.h"
+
 namespace cmdline {
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 const char helpname[] = "help";
 const char versionname[] = "version";
 const char helptext[] = "show this help and exit";
-const char versiontext[] = "show the program's version and exit";
+const char versionhelp[] = "show the program's version and exit";
 const char endtext[] = "end of the options: every argument after it is a file";
 
 // How the help names an option: "-q, --quiet", "    --name=NAME",
@@ -37,6 +39,14 @@ std::string synopsis(const Option& o)
 const char* version()
 {
     return TUNEPACK_VERSION;
+}
+
+std::string versiontext(const std::string& program)
+{
+    return program + " " + version() + "\n" TUNEPACK_COPYRIGHT "\n"
+                                       "License MIT: <https://opensource.org/licenses/MIT>\n"
+                                       "This is free software: you are free to change and redistribute it.\n"
+                                       "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 Parser::Parser(std::string program, std::vector<std::string> usage, std::string title)
@@ -108,7 +118,7 @@ std::string Parser::help() const
     for (const Option& o : options_)
         rows.push_back({synopsis(o), o.help});
     rows.push_back({"-h, --help", helptext});
-    rows.push_back({"    --version", versiontext});
+    rows.push_back({"    --version", versionhelp});
     rows.push_back({"--", endtext});
     std::size_t width = 0;
     for (const auto& row : rows)
@@ -136,7 +146,8 @@ std::string Parser::help() const
 
 int Parser::usageerror(std::ostream& err, const std::string& complaint) const
 {
-    err << program_ << ": " << complaint << "\n" << usage();
+    // A complaint shows what was given, which may hold any character.
+    err << program_ << ": " << jsontext::printable(complaint) << "\n" << usage();
     err.flush();
     return 2;
 }
@@ -173,7 +184,7 @@ std::optional<int> Parser::parse(int argc, const char* const* argv, std::vector<
                     return usageerror(err, "option --" + name + " takes no value");
                 if (name == helpname)
                     return showhelp();
-                out << program_ << " " << version() << "\n";
+                out << versiontext(program_);
                 out.flush();
                 return 0;
             }

@@ -6,7 +6,9 @@
 //                    measures, odd headers, damage);
 //   DIR/song/*.sng   the song files tunepack makes of them, and of the MIDI
 //                    files below each MIDIDIR (such as ../shared/corpus), as
-//                    seeds for the song file reader.
+//                    seeds for the song file reader;
+//   DIR/disk/*.img   small floppy disk images (32 KB, FAT12) with files on
+//                    them, for the disk image reader.
 //
 // The MIDI files of MIDIDIR are only read; nothing of them is copied.
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "fatdisk/disk.h"
 #include "platform/fileio.h"
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
@@ -126,6 +129,51 @@ std::vector<std::pair<std::string, Bytes>> fixtures()
     return out;
 }
 
+// A disk of 64 sectors (1 boot sector, 2 FATs of 1 sector, a root
+// directory of 16 entries, 60 clusters of 512 bytes), as small as the
+// fuzzer likes its inputs, with the boot sector of a 720 KB disk otherwise.
+fatdisk::Disk smalldisk(const std::string& label)
+{
+    Bytes b = fatdisk::blankimage(fatdisk::Format::dd720, label, 0x1234ABCD);
+    std::vector<std::uint8_t> rootentry(b.begin() + 7 * 512, b.begin() + 7 * 512 + 32);
+    b.resize(64 * 512);
+    std::fill(b.begin() + 512, b.end(), 0);
+    auto put16 = [&b](std::size_t at, unsigned v) {
+        b[at] = std::uint8_t(v);
+        b[at + 1] = std::uint8_t(v >> 8);
+    };
+    b[13] = 1;            // sectors per cluster
+    put16(17, 16);        // root entries
+    put16(19, 64);        // sectors
+    put16(22, 1);         // sectors per FAT
+    for (std::size_t fat : {512u, 1024u}) {
+        b[fat] = 0xF9;
+        b[fat + 1] = 0xFF;
+        b[fat + 2] = 0xFF;
+    }
+    std::copy(rootentry.begin(), rootentry.end(), b.begin() + 3 * 512); // the label, if any
+    fatdisk::Disk d;
+    d.load(b);
+    return d;
+}
+
+std::vector<std::pair<std::string, Bytes>> diskfixtures()
+{
+    const fatdisk::Stamp when{2024, 5, 17, 13, 45, 30};
+    std::vector<std::pair<std::string, Bytes>> out;
+    fatdisk::Disk d = smalldisk("");
+    out.emplace_back("empty", d.bytes());
+    d.add({{"EMPTY.SNG", {}}, {"ONE.SNG", Bytes(512, 1)}, {"THREE.SNG", Bytes(1300, 3)}, {"README", Bytes(40, 'r')}},
+          when, false);
+    out.emplace_back("files", d.bytes());
+    d = smalldisk("MY SONGS");
+    d.add({{"A.SNG", Bytes(2000, 'a')}, {"B.SNG", Bytes(700, 'b')}, {"C.SNG", Bytes(3000, 'c')}}, when, false);
+    d.remove({"B.SNG"}); // a deleted entry and a gap in the clusters
+    d.add({{"D.SNG", Bytes(1500, 'd')}}, when, false);
+    out.emplace_back("changed", d.bytes());
+    return out;
+}
+
 bool writefile(const fs::path& path, const Bytes& bytes)
 {
     platform::FilePtr f = platform::openfile(path.string().c_str(), "wb");
@@ -151,6 +199,7 @@ int main(int argc, char** argv)
     std::error_code ec;
     fs::create_directories(dir / "midi", ec);
     fs::create_directories(dir / "song", ec);
+    fs::create_directories(dir / "disk", ec);
     platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
 
     int midis = 0, songs = 0;
@@ -162,6 +211,14 @@ int main(int argc, char** argv)
         }
         ++midis;
         convertseed(midi, dir / "song" / (name + ".sng"), quiet.get());
+    }
+    int disks = 0;
+    for (const auto& [name, bytes] : diskfixtures()) {
+        if (!writefile(dir / "disk" / (name + ".img"), bytes)) {
+            std::fprintf(stderr, "fuzz_seeds: cannot write %s.img\n", name.c_str());
+            return 1;
+        }
+        ++disks;
     }
     // Song files of real MIDI files: up to 100 small ones, spread evenly
     // over the sorted names, so that the fuzzer starts quickly.
@@ -180,7 +237,8 @@ int main(int argc, char** argv)
         convertseed(found[k], dir / "song" / ("real" + std::to_string(n) + ".sng"), quiet.get());
     for (const auto& e : fs::directory_iterator(dir / "song", ec))
         songs += e.is_regular_file() ? 1 : 0;
-    std::printf("fuzz_seeds: %d MIDI seeds in %s, %d song seeds in %s\n", midis, (dir / "midi").string().c_str(),
-                songs, (dir / "song").string().c_str());
+    std::printf("fuzz_seeds: %d MIDI seeds in %s, %d song seeds in %s, %d disk seeds in %s\n", midis,
+                (dir / "midi").string().c_str(), songs, (dir / "song").string().c_str(), disks,
+                (dir / "disk").string().c_str());
     return 0;
 }

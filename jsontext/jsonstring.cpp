@@ -48,11 +48,12 @@ void escape(std::string& q, std::uint32_t code)
     q += buf;
 }
 
-} // namespace
-
-std::string quoted(const std::string& text)
+// The text with control characters and bytes of no character escaped,
+// and with `quote`, " and \ too.
+std::string escaped(const std::string& text, bool quote)
 {
-    std::string q = "\"";
+    std::string q;
+    q.reserve(text.size() + (quote ? 2 : 0));
     for (std::size_t i = 0; i < text.size();) {
         std::uint32_t code = 0;
         const std::size_t length = utf8char(text, i, code);
@@ -61,7 +62,7 @@ std::string quoted(const std::string& text)
             ++i;
             continue;
         }
-        if (code == '"' || code == '\\') {
+        if (quote && (code == '"' || code == '\\')) {
             q += '\\';
             q += static_cast<char>(code);
         } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
@@ -71,7 +72,19 @@ std::string quoted(const std::string& text)
         }
         i += length;
     }
-    return q + "\"";
+    return q;
+}
+
+} // namespace
+
+std::string quoted(const std::string& text)
+{
+    return "\"" + escaped(text, true) + "\"";
+}
+
+std::string printable(const std::string& text)
+{
+    return escaped(text, false);
 }
 
 } // namespace jsontext

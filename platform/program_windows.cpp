@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-int runmain(int argc, wchar_t** argv, ProgramMain program)
+int runmain(int argc, wchar_t** argv, ProgramMain program, int outputfailure)
 {
     std::vector<std::string> args;
     args.reserve(static_cast<std::size_t>(argc > 0 ? argc : 0));
@@ -76,7 +76,8 @@ int runmain(int argc, wchar_t** argv, ProgramMain program)
     if (isconsole(STD_ERROR_HANDLE))
         std::setvbuf(stderr, nullptr, _IOFBF, 4096);
     Utf8Console console;
-    return program(static_cast<int>(args.size()), utf8argv.data());
+    watchstandardoutput();
+    return finishprogram(program(static_cast<int>(args.size()), utf8argv.data()), outputfailure);
 }
 
 } // namespace platform

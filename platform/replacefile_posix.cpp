@@ -57,7 +57,7 @@ mode_t currentumask()
 
 } // namespace
 
-bool ReplacingFile::start(const char* target)
+bool ReplacingFile::start(const char* target, bool maketemporary)
 {
     abandon();
     error_ = 0;
@@ -98,6 +98,19 @@ bool ReplacingFile::start(const char* target)
         mode_ = 0666 & ~currentumask();
     }
 
+    if (!maketemporary) {
+        // What making the temporary file would find now: a folder that is
+        // missing or that the user may not write.
+        if (faccessat(AT_FDCWD, directoryof(finalpath_).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            return fail(errno);
+        pending_ = true;
+        return true;
+    }
+    return opentemporary();
+}
+
+bool ReplacingFile::opentemporary()
+{
     // The name is made in place, so that nothing needs memory once the file
     // exists.
     temppath_ = directoryof(finalpath_) + "/.tunepack-XXXXXX";
@@ -123,7 +136,7 @@ bool ReplacingFile::start(const char* target)
     return true;
 }
 
-bool ReplacingFile::commit()
+bool ReplacingFile::commit(Sync sync)
 {
     if (!file_)
         return fail(error_ ? error_ : EBADF);
@@ -142,7 +155,7 @@ bool ReplacingFile::commit()
             return fail(errno);
         // The data must be on the disk before the name moves over to it, or a
         // crash right after the rename could leave an empty file.
-        if (fsync(fd) != 0 && errno != EINVAL)
+        if ((sync == Sync::now || replacing_) && fsync(fd) != 0 && errno != EINVAL)
             return fail(errno);
     }
 
@@ -161,12 +174,33 @@ bool ReplacingFile::commit()
 
 void ReplacingFile::abandon()
 {
+    pending_ = false;
     file_.reset();
     if (!temppath_.empty()) {
         std::remove(temppath_.c_str());
         temppath_.clear();
         forgetremoval();
     }
+}
+
+int syncfolder(const char* utf8dir)
+{
+    const int fd = ::open(utf8dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+#ifdef __linux__
+    // The files' data and the folder's entries, on the file system that
+    // holds the folder, in one call.
+    if (syncfs(fd) != 0)
+        error = errno;
+#else
+    sync();
+#endif
+    if (error == 0 && fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    close(fd);
+    return error;
 }
 
 } // namespace platform

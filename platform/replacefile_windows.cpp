@@ -120,7 +120,7 @@ int movetotarget(const std::wstring& from, const std::wstring& to, bool replacin
 
 } // namespace
 
-bool ReplacingFile::start(const char* target)
+bool ReplacingFile::start(const char* target, bool maketemporary)
 {
     abandon();
     error_ = 0;
@@ -167,6 +167,22 @@ bool ReplacingFile::start(const char* target)
         mode_ = attributes & keptattributes;
     }
 
+    finalpath_ = narrow(path);
+    if (!maketemporary) {
+        const DWORD folder = GetFileAttributesW(directoryof(path).c_str());
+        if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
+            return fail(ENOENT);
+        pending_ = true;
+        return true;
+    }
+    return opentemporary();
+}
+
+bool ReplacingFile::opentemporary()
+{
+    std::wstring path;
+    if (!widen(finalpath_, path))
+        return fail(EILSEQ);
     // The temporary file goes beside the target, so that the rename stays
     // on one volume. It keeps the permissions the directory gives new files.
     wchar_t temp[MAX_PATH + 1];
@@ -177,7 +193,6 @@ bool ReplacingFile::start(const char* target)
     }
     try {
         temppath_ = narrow(temp);
-        finalpath_ = narrow(path);
     } catch (...) {
         DeleteFileW(temp); // not known by name yet
         throw;
@@ -188,13 +203,14 @@ bool ReplacingFile::start(const char* target)
     return true;
 }
 
-bool ReplacingFile::commit()
+bool ReplacingFile::commit(Sync)
 {
     if (!file_)
         return fail(error_ ? error_ : EBADF);
     if (std::fflush(file_.get()) != 0 || std::ferror(file_.get()))
         return fail(errno);
-    // The data must be on the disk before the name moves over to it.
+    // The data must be on the disk before the name moves over to it: for
+    // every file, as a whole run cannot be put on the disk at once here.
     if (!temppath_.empty() && _commit(_fileno(file_.get())) != 0)
         return fail(errno);
     std::FILE* f = file_.release();
@@ -218,6 +234,7 @@ bool ReplacingFile::commit()
 
 void ReplacingFile::abandon()
 {
+    pending_ = false;
     file_.reset();
     if (!temppath_.empty()) {
         // The wide name on the stack: abandon() also runs when memory has run
@@ -232,6 +249,11 @@ void ReplacingFile::abandon()
         }
         temppath_.clear();
     }
+}
+
+int syncfolder(const char*)
+{
+    return 0;
 }
 
 } // namespace platform

@@ -9,11 +9,14 @@ namespace {
 constexpr std::size_t firstchunk = 256;
 constexpr std::size_t largestchunk = 16384;
 
+// Made before the program starts: a pool made at its first use would
+// register its destructor then, which can need memory of its own.
+RecordPool pool;
+
 } // namespace
 
 RecordPool& RecordPool::local()
 {
-    static thread_local RecordPool pool;
     return pool;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "bytescan.h"
 
@@ -188,9 +189,12 @@ int MidiReader::readheader()
     format_ = static_cast<std::int16_t>(readword());
     if (eof_)
         return 0;
+    // A damaged format word: the tracks are read as those of format 1, as
+    // other readers read them.
     if (format_ < 0 || format_ > 2) {
-        error("invalid midi version");
-        return 0;
+        warning(("unknown midi format " + std::to_string(static_cast<std::uint16_t>(format_)) +
+                 " read as format 1").c_str());
+        format_ = 1;
     }
     ntracks_ = static_cast<std::int16_t>(readword());
     if (eof_)

@@ -1,15 +1,21 @@
 #include "sng2mid/convert.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/fileio.h"
 #include "platform/replacefile.h"
+#include "platform/tempfile.h"
+#include "platform/terminal.h"
 #include "sng2mid/midisong.h"
 #include "smfkit/midiwriter.h"
 #include "sngdump/describe.h"
-#include "sngdump/layout.h"
+#include "sngformat/layout.h"
 #include "sngdump/song.h"
 #include "sngdump/tool.h"
 
@@ -32,19 +38,75 @@ private:
     int failure_ = 0;
 };
 
-int cannotwrite(sngconv::Messages& messages, const char* midfile, int error)
+int cannotwrite(messages::Messages& messages, const char* midfile, int error)
 {
     messages.error(std::string("cannot write ") + midfile + ": " + std::strerror(error));
     return 1;
 }
 
 // A song file is never replaced by a MIDI file (such as the input named
-// twice): the user would lose it.
+// twice): the user would lose it. Only a regular file is looked at: a FIFO
+// or a device is written to as it is (and opening a FIFO to read it would
+// wait for a writer that never comes).
 bool holdssongfile(const char* midfile)
 {
+    std::error_code ec;
+    if (platform::isstandardstream(midfile) || !std::filesystem::is_regular_file(std::filesystem::u8path(midfile), ec))
+        return false;
     std::vector<std::uint8_t> head;
     std::string reason;
     return sngdump::loadfile(midfile, sngdump::signaturesize, head, reason) && sngdump::startswithsignature(head);
+}
+
+// The MIDI file of `slot`, in `bytes`: the writer seeks back over each
+// track's length, so it writes into a private temporary file, which is
+// read back whole. Returns 0 or the system's error number.
+int makemidi(const sngdump::SongSlot& slot, std::vector<std::uint8_t>& bytes, int& unconverted)
+{
+    errno = 0;
+    platform::FilePtr temp = platform::opentempfile();
+    if (!temp)
+        return errno ? errno : EIO;
+    {
+        Writer writer(nullptr, temp.get());
+        unconverted = writesong(writer, slot);
+        const bool written = writer.finish() == 1;
+        const int failure = writer.failure();
+        writer.close();
+        if (!written)
+            return failure;
+    }
+    errno = 0;
+    if (std::fseek(temp.get(), 0, SEEK_END) != 0)
+        return errno ? errno : EIO;
+    const long size = std::ftell(temp.get());
+    if (size < 0 || std::fseek(temp.get(), 0, SEEK_SET) != 0)
+        return errno ? errno : EIO;
+    bytes.resize(static_cast<std::size_t>(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), temp.get()) != bytes.size())
+        return errno ? errno : EIO;
+    return 0;
+}
+
+// Writes the whole MIDI file in one go: into a regular file through a
+// temporary file beside it, into a pipe, a FIFO or a device directly, and
+// for "-" on standard output (not a terminal: a MIDI file is no text).
+int putmidi(const char* midfile, const std::vector<std::uint8_t>& bytes, messages::Messages& messages)
+{
+    if (platform::isstandardstream(midfile)) {
+        if (platform::isterminal(stdout)) {
+            messages.error("cannot write standard output: it is a terminal (redirect it to a file or a pipe)");
+            return 1;
+        }
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+            return cannotwrite(messages, "standard output", errno ? errno : EIO);
+        return 0;
+    }
+    platform::ReplacingFile output;
+    if (!output.prepare(midfile) || !output.put(bytes.data(), bytes.size()))
+        return cannotwrite(messages, midfile, output.error());
+    return 0;
 }
 
 bool hastracks(const sngdump::SongSlot& slot)
@@ -57,11 +119,11 @@ bool hastracks(const sngdump::SongSlot& slot)
 
 } // namespace
 
-int convert(const char* sngfile, const char* midfile, int song, sngconv::Messages& messages)
+int convert(const char* sngfile, const char* midfile, int song, messages::Messages& messages)
 {
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!sngdump::loadfile(sngfile, sngdump::maxfilesize + 1, bytes, reason)) {
+    if (!sngdump::loadfile(sngfile, sngformat::maxfilesize + 1, bytes, reason)) {
         messages.error(std::string("cannot read ") + sngfile + ": " + reason);
         return 1;
     }
@@ -82,25 +144,12 @@ int convert(const char* sngfile, const char* midfile, int song, sngconv::Message
         messages.error(std::string(midfile) + " is a song file; it is not replaced");
         return 1;
     }
-    platform::ReplacingFile output;
-    if (!output.open(midfile))
-        return cannotwrite(messages, midfile, output.error());
     int unconverted = 0;
-    bool written = false;
-    int failure = 0;
-    {
-        Writer writer(nullptr, output.stream());
-        unconverted = writesong(writer, slot);
-        written = writer.finish() == 1;
-        failure = writer.failure();
-        writer.close();
-    }
-    if (!written) {
-        output.abandon();
-        return cannotwrite(messages, midfile, failure);
-    }
-    if (!output.commit())
-        return cannotwrite(messages, midfile, output.error());
+    std::vector<std::uint8_t> midi;
+    if (int e = makemidi(slot, midi, unconverted))
+        return cannotwrite(messages, platform::isstandardstream(midfile) ? "standard output" : midfile, e);
+    if (putmidi(midfile, midi, messages) != 0)
+        return 1;
     if (unconverted > 0)
         messages.warning(std::to_string(unconverted) + " events that no MIDI event can carry are left out");
     return messages.haderror() ? 1 : 0;

@@ -8,15 +8,16 @@
 
 #include "sng2mid/songevents.h"
 #include "sng2mid/timeline.h"
+#include "sngformat/record.h"
 
 namespace sng2mid {
 
 namespace {
 
 constexpr int midiformat = 1;
-constexpr int volumecontroller = 7;
-constexpr int pancontroller = 10;
-constexpr int maxsongpan = 30;
+using sngformat::pancontroller;
+using sngformat::volumecontroller;
+constexpr int maxsongpan = sngformat::maxpan;
 constexpr std::uint32_t microsecondsperminute = 60000000;
 constexpr int clockspernote = 96; // MIDI clocks in a whole note (24 a quarter)
 constexpr int notated32 = 8;      // 32nd notes in a quarter note

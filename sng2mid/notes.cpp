@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "smfkit/mergereader.h"
-#include "sngdump/layout.h"
+#include "sngformat/layout.h"
 #include "sngdump/song.h"
 #include "sngdump/tool.h"
 
@@ -94,7 +94,7 @@ std::size_t matches(const std::vector<Note>& a, const std::vector<Note>& b, Key 
 bool readnotes(const char* file, int song, std::vector<Note>& notes, std::string& reason)
 {
     std::vector<std::uint8_t> bytes;
-    if (!sngdump::loadfile(file, sngdump::maxfilesize + 1, bytes, reason))
+    if (!sngdump::loadfile(file, sngformat::maxfilesize + 1, bytes, reason))
         return false;
     if (sngdump::startswithsignature(bytes)) {
         notes = songnotes(sngdump::readsong(bytes).songs[static_cast<std::size_t>(song)]);

@@ -2,22 +2,20 @@
 
 #include <algorithm>
 
-#include "sngdump/notes.h"
+#include "sngformat/meter.h"
 
 namespace sng2mid {
 
 Meter meterof(std::uint8_t metercode)
 {
-    sngdump::Measure m;
-    m.metercode = metercode;
-    if (m.denominator() == 0)
+    if (sngformat::meterdenominator(metercode) == 0)
         return Meter{};
-    return Meter{m.numerator(), m.denominator()};
+    return Meter{sngformat::meternumerator(metercode), sngformat::meterdenominator(metercode)};
 }
 
 std::uint32_t barlength(std::uint8_t metercode)
 {
-    return static_cast<std::uint32_t>(sngdump::measurelength(metercode));
+    return static_cast<std::uint32_t>(sngformat::measureunits(metercode));
 }
 
 BarTimeline::BarTimeline(const sngdump::SongSlot& song)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmdline/options.h"
+#include "sngformat/layout.h"
 
 namespace sng2mid {
 
@@ -24,10 +25,8 @@ const char about[] = "Writes song N (0 to 9, default 0) of the song file file.sn
 cmdline::Option songoption(int& song, const char* help)
 {
     return {0, "song", cmdline::Option::Value::required, "N", help, [&song](const std::string& value) {
-                if (value.size() == 1 && value[0] >= '0' && value[0] <= '0' + lastsong) {
-                    song = value[0] - '0';
+                if (sngformat::songnumber(value, song))
                     return std::string();
-                }
                 return "--song takes 0 to " + std::to_string(lastsong) + ", not " + value;
             }};
 }
@@ -47,7 +46,7 @@ int runtool(int argc, const char* const* argv)
     }
     if (files.size() > 2)
         return cli.usageerror(std::cerr, "one song file and one MIDI file");
-    sngconv::Messages messages;
+    messages::Messages messages;
     return convert(files[0].c_str(), files[1].c_str(), song, messages);
 }
 

@@ -8,9 +8,9 @@ namespace sngconv {
 namespace {
 
 // A note's event in a bar it sounds through, from the bar before to the next.
-void continuing(const NoteStart& note, std::uint8_t* event)
+sngformat::EventBytes continuing(const NoteStart& note)
 {
-    noteevent({continuedposition, continuedposition, databyte(note.key), databyte(note.velocity)}, event);
+    return noteevent({continuedposition, continuedposition, databyte(note.key), databyte(note.velocity)});
 }
 
 // Makes room for one more element (growing by half, so that reserving
@@ -62,7 +62,10 @@ void ChannelBars::reach(std::int16_t bar)
         dropstopped();
         events_.resize(4 * order_.size());
         for (std::size_t i = 0; i < order_.size(); ++i)
-            continuing(opens_[std::size_t(order_[i])].note, events_.data() + 4 * i);
+        {
+            const sngformat::EventBytes event = continuing(opens_[std::size_t(order_[i])].note);
+            std::copy(event.begin(), event.end(), events_.begin() + std::ptrdiff_t(4 * i));
+        }
         for (std::int16_t b = from; b <= to && !events_.empty(); ++b) {
             const MeasureBlock* m = t.measure(b);
             if (!m)
@@ -116,10 +119,10 @@ void ChannelBars::start(const NoteStart& note, bool place)
     }
     if (const MeasureBlock* m = place ? t.measure(note.bar) : nullptr) {
         // Until its stop is known, the note goes on past its bar.
-        std::uint8_t event[4];
-        noteevent({note.pos, continuedposition, databyte(note.key), databyte(note.velocity)}, event);
+        const sngformat::EventBytes event =
+            noteevent({note.pos, continuedposition, databyte(note.key), databyte(note.velocity)});
         const std::uint32_t offset = m->length();
-        if (t.append(note.bar, event, 4))
+        if (t.append(note.bar, event.data(), sngformat::eventsize))
             first = static_cast<std::int32_t>(offset);
     }
     std::vector<std::int32_t>& same = bykey_[note.key];
@@ -187,9 +190,9 @@ bool ChannelBars::stop(std::uint8_t key, std::int16_t track, const BarPlace& at,
     open.sounding = false;
     --sounding_;
     if (open.first >= 0 && last == open.note.bar) {
-        std::uint8_t event[4];
-        noteevent({open.note.pos, end, databyte(open.note.key), databyte(open.note.velocity)}, event);
-        song_->tracks_[channel_].patch(open.note.bar, static_cast<std::uint32_t>(open.first), event);
+        const sngformat::EventBytes event =
+            noteevent({open.note.pos, end, databyte(open.note.key), databyte(open.note.velocity)});
+        song_->tracks_[channel_].patch(open.note.bar, static_cast<std::uint32_t>(open.first), event.data());
     }
     settle(open, last, end);
     return true;
@@ -203,9 +206,9 @@ void ChannelBars::settle(Open& open, std::int16_t lastbar, std::int16_t endpos)
         if (piece.bar > lastbar) {
             t.cancel(piece.bar, piece.offset);
         } else if (piece.bar == lastbar && endpos != continuedposition) {
-            std::uint8_t event[4];
-            noteevent({continuedposition, endpos, databyte(open.note.key), databyte(open.note.velocity)}, event);
-            t.patch(piece.bar, piece.offset, event);
+            const sngformat::EventBytes event =
+                noteevent({continuedposition, endpos, databyte(open.note.key), databyte(open.note.velocity)});
+            t.patch(piece.bar, piece.offset, event.data());
         }
         const std::int32_t next = piece.next;
         piece.next = freepieces_;

@@ -24,20 +24,12 @@ bool momentary(std::uint8_t controller)
 }
 
 // The bytes of one stored event.
-bool isnote(const std::uint8_t* e) { return (e[1] & 0x80) != 0; }
-std::uint8_t kindof(const std::uint8_t* e) { return e[1] & 0xF0; }
-int startof(const std::uint8_t* e) { return e[0] | (e[1] & 1) << 8; }
-int lengthof(const std::uint8_t* e) { return e[2] | (e[3] & 1) << 8; }
-void setstart(std::uint8_t* e, int pos)
-{
-    e[0] = static_cast<std::uint8_t>(pos & 0xFF);
-    e[1] = static_cast<std::uint8_t>((e[1] & 0xFE) | ((pos >> 8) & 1));
-}
-void setlength(std::uint8_t* e, int length)
-{
-    e[2] = static_cast<std::uint8_t>(length & 0xFF);
-    e[3] = static_cast<std::uint8_t>((e[3] & 0xFE) | ((length >> 8) & 1));
-}
+bool isnote(const std::uint8_t* e) { return sngformat::kindof(e) == sngformat::notebit; }
+using sngformat::kindof;
+using sngformat::lengthof;
+using sngformat::setlength;
+int startof(const std::uint8_t* e) { return sngformat::positionof(e); }
+void setstart(std::uint8_t* e, int pos) { sngformat::setposition(e, pos); }
 
 } // namespace
 
@@ -81,7 +73,7 @@ void Continuation::take(int t, const std::uint8_t* e)
     const std::uint8_t data2 = e[3];
     if (t == songwidetrack) {
         if (kindof(e) == controlkind && data1 == tempocontroller)
-            tempo_ = static_cast<std::int16_t>(data2 + 30);
+            tempo_ = static_cast<std::int16_t>(sngformat::tempoof(data2));
         return;
     }
     ChannelState& ch = channels_[t];

@@ -1,7 +1,12 @@
 #include "sngconv/emitters.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "namefold/namefold.h"
+#include "platform/fileio.h"
 
 #include "sngconv/conversion.h"
 #include "sngconv/encoders.h"
@@ -39,15 +44,21 @@ void growtrack(SongImage& song, int track, int count)
 
 bool setsongname(SongImage& song, const char* text)
 {
-    if (!text || !*text || song.name_[0] != '\0')
+    if (!text || song.name_[0] != '\0')
         return false;
-    std::size_t n = 0;
-    while (n < namelength && text[n] != '\0') {
-        song.name_[n] = text[n];
-        ++n;
-    }
-    song.name_[n] = '\0';
+    const std::string name = namefold::songname(text, namelength);
+    if (name.empty())
+        return false;
+    std::copy(name.begin(), name.end(), song.name_.begin());
+    song.name_[name.size()] = '\0';
     return true;
+}
+
+bool namesongafterfile(SongImage& song, const char* midfile)
+{
+    if (!midfile || platform::isstandardstream(midfile))
+        return false;
+    return setsongname(song, std::string(namefold::stem(midfile)).c_str());
 }
 
 int emitnote(SongImage& song, int channel, const Note& note)

@@ -1,29 +1,20 @@
 #include "sngconv/encoders.h"
 
+#include "sngformat/record.h"
+
 namespace sngconv {
 
 namespace {
 
-std::uint8_t lowbyte(int value)
-{
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-
-// Bit 8 of a 9-bit position or length.
-std::uint8_t bit8(std::int16_t value)
-{
-    return static_cast<std::uint8_t>((static_cast<std::uint16_t>(value) >> 8) & 1);
-}
-
 int putevent(TrackBuffer& track, std::int16_t measure, std::int16_t pos, EventKind kind, int data1, int data2)
 {
-    const std::uint8_t event[4] = {lowbyte(pos), static_cast<std::uint8_t>(kind | bit8(pos)), lowbyte(data1), lowbyte(data2)};
-    return track.append(measure, event, sizeof event);
+    const sngformat::EventBytes event = sngformat::kindevent(kind, pos, data1, data2);
+    return track.append(measure, event.data(), sngformat::eventsize);
 }
 
 } // namespace
 
-void noteevent(const NotePiece& piece, std::uint8_t* event)
+sngformat::EventBytes noteevent(const NotePiece& piece)
 {
     const std::int16_t start = piece.start;
     const std::int16_t end = piece.end;
@@ -33,10 +24,7 @@ void noteevent(const NotePiece& piece, std::uint8_t* event)
     // A damaged file can deliver velocities above 127, which would clear the
     // note bit of byte 1.
     const int vel = piece.velocity < 0 ? 0 : piece.velocity > 127 ? 127 : piece.velocity;
-    event[0] = lowbyte(start);
-    event[1] = static_cast<std::uint8_t>(0x80 | (vel & 0x7E) | bit8(start));
-    event[2] = lowbyte(length);
-    event[3] = static_cast<std::uint8_t>(((piece.key & 0x7F) << 1) | bit8(length));
+    return sngformat::noteevent(start, length, piece.key, vel);
 }
 
 int putnote(TrackBuffer& track, const Note& note)
@@ -47,9 +35,8 @@ int putnote(TrackBuffer& track, const Note& note)
     for (int m = note.firstmeasure; m <= note.lastmeasure; ++m) {
         const NotePiece piece{m == note.firstmeasure ? startpos : continuedposition,
                               m == note.lastmeasure ? endpos : continuedposition, note.key, note.velocity};
-        std::uint8_t event[4];
-        noteevent(piece, event);
-        if (!track.append(m, event, sizeof event))
+        const sngformat::EventBytes event = noteevent(piece);
+        if (!track.append(m, event.data(), sngformat::eventsize))
             return 0;
     }
     return 1;
@@ -83,7 +70,7 @@ int putpolyaftertouch(TrackBuffer& track, std::int16_t measure, std::int16_t pos
 
 int puttempo(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t bpm)
 {
-    return putcontrol(track, measure, pos, tempocontroller, static_cast<std::int16_t>(bpm - 30));
+    return putcontrol(track, measure, pos, tempocontroller, sngformat::tempobyte(bpm));
 }
 
 } // namespace sngconv

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "seqstore/events.h"
 #include "smfkit/metatypes.h"
 #include "sngconv/channelcollector.h"
 #include "sngconv/conversion.h"
@@ -83,8 +84,8 @@ void ChannelCollector::tempo(std::int32_t msperbeat)
     if (!placing(-1))
         return;
     const Place& at = here();
-    const std::int32_t bpm = msperbeat > 0 ? 60000000 / msperbeat : 0;
-    emittempo(*song_, at.measure, at.pos, bpm);
+    // Beats per minute as a tempo event of the MIDI file gives them.
+    emittempo(*song_, at.measure, at.pos, seqstore::TempoEvent(msperbeat).beatsperminute());
 }
 
 void ChannelCollector::keysignature(int, int)

@@ -7,6 +7,7 @@
 
 #include "inputcheck.h"
 #include "sngconv/channelcollector.h"
+#include "sngconv/emitters.h"
 #include "sngconv/reporting.h"
 #include "sngconv/songend.h"
 #include "tempomap/tempomap.h"
@@ -66,14 +67,16 @@ bool loadsong(SongImage& song, const char* midfile, Messages& messages)
     if (messages.nomemory())
         return false;
     ChannelCollector collector(image, midfile, song, messages);
-    if (!collector.read() && !collector.salvaged())
-        return !messages.nomemory(); // nothing was read
-    for (int c = 0; c < channelcount; ++c) {
-        song.channelused_[c] = static_cast<std::uint8_t>(collector.channelseen(c));
-        if (song.channelused_[c])
-            loadline(messages, c);
+    if (collector.read() || collector.salvaged()) {
+        for (int c = 0; c < channelcount; ++c) {
+            song.channelused_[c] = static_cast<std::uint8_t>(collector.channelseen(c));
+            if (song.channelused_[c])
+                loadline(messages, c);
+        }
+        song.swapout();
     }
-    song.swapout();
+    // The file's own name for the song comes first.
+    namesongafterfile(song, midfile);
     return !messages.nomemory();
 }
 

@@ -111,7 +111,7 @@ std::string reporttext(const Report& r)
     auto line = [&s](const std::string& label, const std::string& value) {
         s += label + ": " + value + "\n";
     };
-    line("input", r.input);
+    line("input", jsontext::printable(r.input));
     line(r.slots.size() == 1 ? "song" : "songs", slotlist(r.slots, " "));
     line("name", jsontext::quoted(r.name));
     line("tempo", std::to_string(r.tempo) + " bpm" +

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/fileio.h"
+#include "platform/program.h"
 #include "platform/terminal.h"
 
 namespace sngconv {
@@ -21,9 +23,20 @@ std::string toolongtext(const std::string& rest)
     return "song is longer than 256 measures; " + rest;
 }
 
+SongFileWriter::SongFileWriter(Messages& messages, const char* sngfile, std::vector<std::uint8_t>* bytes,
+                               platform::Sync sync)
+    : messages_(messages), sngfile_(sngfile), bytes_(bytes), sync_(sync)
+{
+    for (SongRecord& r : records_)
+        r = recordtemplate();
+    for (int k = 0; k < addresscount; ++k)
+        sngformat::putword(addresstable_.data() + 2 * k, baseaddress);
+}
+
 bool SongFileWriter::cannotwrite(int error)
 {
     failed_ = true;
+    output_.abandon();
     if (error == ENOMEM)
         messages_.outofmemory(); // such as a measure that could not be read back
     else
@@ -31,122 +44,117 @@ bool SongFileWriter::cannotwrite(int error)
     return false;
 }
 
-// The file in two sweeps: first the fixed parts with placeholder tables,
-// then the tracks song by song (which settle the records and the tables),
-// then the records and both tables again over their placeholders.
-bool SongFileWriter::open(const char* sngfile)
+// Whether the target can take the file; only a device or a pipe is opened
+// now, as that creates nothing.
+bool SongFileWriter::opentarget()
 {
-    sngfile_ = sngfile;
-    tostdout_ = platform::isstandardstream(sngfile);
+    opened_ = true;
+    if (!sngfile_)
+        return true;
+    tostdout_ = platform::isstandardstream(sngfile_);
     if (tostdout_) {
         sngfile_ = "standard output";
         // A song file is no text for a person: as other programs that write
         // binary data do, a terminal is refused.
         if (platform::isterminal(stdout)) {
+            failed_ = true;
             messages_.error(std::string("cannot write ") + sngfile_ + ": it is a terminal (redirect it to a file or a pipe)");
             return false;
         }
-        out_.emplace(memory_);
-    } else if (!output_.open(sngfile)) {
-        return cannotwrite(output_.error());
-    } else if (output_.direct()) {
-        // No seeking back over the tables: the file is made first.
-        out_.emplace(memory_);
-    } else {
-        out_.emplace(output_.stream());
+        return true;
     }
-    for (SongRecord& r : records_)
-        r = recordtemplate();
-    for (int k = 0; k < addresscount; ++k)
-        SongImage::putword(addresstable_.data() + 2 * k, baseaddress);
-
-    out_->write(songheader().data(), headersize);
-    for (const SongRecord& r : records_)
-        out_->write(r.data(), r.size());
-    // The extra buffers are never filled: each entry is that of an empty one.
-    ExtraTable extratable;
-    for (int k = 0; k < extrabuffercount; ++k)
-        std::memcpy(extratable.data() + 2 * k, emptyextra, 2);
-    out_->write(extratable.data(), extratable.size());
-    out_->write(addresstable_.data(), addresstable_.size());
-    return true;
+    return output_.prepare(sngfile_) || cannotwrite(output_.error());
 }
 
 void SongFileWriter::emptyupto(int slot)
 {
     for (int entry = nextslot_ * trackcount + 1; entry <= slot * trackcount; ++entry)
-        SongImage::putword(addresstable_.data() + 2 * entry, address_);
+        sngformat::putword(addresstable_.data() + 2 * entry, address_);
 }
 
 bool SongFileWriter::add(int slot, SongImage& song)
 {
-    if (failed_ || !out_)
+    const std::uint64_t length = song.tracklength();
+    total_ += length;
+    if (total_ > maxtrackdata)
+        stopped_ = true;
+    if (failed_ || stopped_)
         return false;
+    if (!opened_ && !opentarget())
+        return false;
+    try {
+        if (memory_.empty())
+            memory_.resize(trackdataoffset);
+        memory_.reserve(memory_.size() + static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return cannotwrite(ENOMEM);
+    }
     emptyupto(slot);
     song.fillrecord(records_[slot]);
-    song.writetracks(*out_, addresstable_, slot * trackcount, address_, messages_);
+    SongStream out(memory_);
+    song.writetracks(out, addresstable_, slot * trackcount, address_, messages_);
     nextslot_ = slot + 1;
-    if (!out_->ok()) {
-        output_.abandon();
-        return cannotwrite(out_->error());
-    }
+    if (!out.ok())
+        return cannotwrite(out.error());
     return true;
 }
 
 bool SongFileWriter::commit()
 {
-    if (failed_ || !out_)
+    if (total_ > maxtrackdata) {
+        messages_.error(toolargetext(total_));
+        return false;
+    }
+    if (failed_ || stopped_)
         return false;
     if (messages_.nomemory()) {
         // Reported already: some part of a song is missing.
-        output_.abandon();
         failed_ = true;
         return false;
+    }
+    if (!opened_ && !opentarget())
+        return false;
+    try {
+        if (memory_.empty())
+            memory_.resize(trackdataoffset);
+    } catch (const std::bad_alloc&) {
+        return cannotwrite(ENOMEM);
     }
     // The songs after the last one and the extra buffers, being empty, end
     // where the last song ends.
     emptyupto(songcount);
     for (int entry = songcount * trackcount + 1; entry < addresscount; ++entry)
-        SongImage::putword(addresstable_.data() + 2 * entry, address_);
+        sngformat::putword(addresstable_.data() + 2 * entry, address_);
 
-    out_->seek(recordsoffset);
+    // The fixed parts in front of the tracks.
+    std::uint8_t* at = memory_.data();
+    std::memcpy(at, songheader().data(), headersize);
     for (const SongRecord& r : records_)
-        out_->write(r.data(), r.size());
-    out_->seek(addresstableoffset);
-    out_->write(addresstable_.data(), addresstable_.size());
-    if (!out_->ok()) {
-        output_.abandon();
-        return cannotwrite(out_->error());
+        std::memcpy(at + recordsoffset + (&r - records_) * recordsize, r.data(), recordsize);
+    // The extra buffers are never filled: each entry is that of an empty one.
+    for (int k = 0; k < extrabuffercount; ++k)
+        std::memcpy(at + extratableoffset + 2 * k, emptyextra, 2);
+    std::memcpy(at + addresstableoffset, addresstable_.data(), addresstable_.size());
+
+    if (!sngfile_) {
+        if (bytes_)
+            bytes_->swap(memory_);
+        return true;
     }
     if (tostdout_) {
         errno = 0;
-        if (std::fwrite(memory_.data(), 1, memory_.size(), stdout) != memory_.size() || std::fflush(stdout) != 0)
-            return cannotwrite(errno ? errno : EIO);
+        const int error = std::fwrite(memory_.data(), 1, memory_.size(), stdout) == memory_.size() ? 0
+                          : errno                                                               ? errno
+                                                                                                : EIO;
+        // Flushed through the platform, which then knows the failure told.
+        const int flushed = platform::flushstandardoutput();
+        if (error || flushed)
+            return cannotwrite(error ? error : flushed);
         return true;
     }
-    if (output_.direct()) {
-        SongStream direct(output_.stream());
-        if (!direct.write(memory_.data(), memory_.size())) {
-            output_.abandon();
-            return cannotwrite(direct.error());
-        }
-    }
-    if (!output_.commit())
+    if (!output_.put(memory_.data(), memory_.size(), sync_))
         return cannotwrite(output_.error());
     return true;
-}
-
-bool writesongfile(SongImage& song, const char* sngfile, Messages& messages)
-{
-    if (song.hasunstoredmeasures())
-        messages.warning(toolongtext());
-    std::uint64_t length = song.tracklength();
-    if (length > maxtrackdata) {
-        messages.error(toolargetext(length));
-        return false;
-    }
-    SongFileWriter writer(messages);
-    return writer.open(sngfile) && writer.add(0, song) && writer.commit();
 }
 
 } // namespace sngconv

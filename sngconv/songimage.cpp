@@ -9,27 +9,6 @@
 
 namespace sngconv {
 
-namespace {
-
-// The padding that brings a track's length to a multiple of 16.
-std::uint64_t padding(std::uint64_t length)
-{
-    return (16 - length % 16) % 16;
-}
-
-// Channel records as written for song 0: the channel's starting program,
-// volume and pan, the rest constant.
-void fillchannel(std::uint8_t* at, int channel, int program, int volume, int pan)
-{
-    const std::uint8_t bytes[channelrecordsize] = {
-        static_cast<std::uint8_t>(program), static_cast<std::uint8_t>(volume), 0x00, 0x00,
-        static_cast<std::uint8_t>(pan), 0x22, 0x7F, 0x00, 0x7F, 0x01, 0xBF, static_cast<std::uint8_t>(channel),
-    };
-    std::memcpy(at, bytes, sizeof bytes);
-}
-
-} // namespace
-
 SongImage::SongImage(SwapStore::Creator createswap) : swap_(createswap)
 {
     for (TrackBuffer& t : tracks_)
@@ -69,18 +48,12 @@ void SongImage::settimesig(int track, int measure, int numerator, int denominato
         m->settimesig(timesigcode(numerator, denominator));
 }
 
-void SongImage::putword(std::uint8_t* at, std::uint16_t value)
-{
-    at[0] = static_cast<std::uint8_t>(value & 0xFF);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 std::uint64_t SongImage::tracklength() const
 {
     std::uint64_t n = 0;
     for (const TrackBuffer& t : tracks_) {
         std::uint64_t length = t.filelength();
-        n += length + padding(length);
+        n += length + sngformat::padding(length);
     }
     return n;
 }
@@ -103,11 +76,13 @@ void SongImage::fillrecord(SongRecord& record)
         std::memset(field, 0, namelength);
         std::memcpy(field, name_.data(), n);
     }
-    record[recordtempo] = static_cast<std::uint8_t>(tempo_ - 30);
+    record[recordtempo] = sngformat::tempobyte(tempo_);
 
     settlechannels();
     for (int c = 0; c < channelcount; ++c)
-        fillchannel(record.data() + recordchannels + channelrecordsize * c, c, programs_[c], volumes_[c], pans_[c]);
+        sngformat::writechannel(record.data() + recordchannels + channelrecordsize * c, c,
+                                {static_cast<std::uint8_t>(programs_[c]), static_cast<std::uint8_t>(volumes_[c]),
+                                 static_cast<std::uint8_t>(pans_[c])});
 }
 
 void SongImage::settlechannels()
@@ -117,11 +92,11 @@ void SongImage::settlechannels()
         if (c == drumchannel)
             programs_[c] = drumkit;
         else if (programs_[c] == -1)
-            programs_[c] = 0;
+            programs_[c] = sngformat::ChannelValues{}.program;
         if (volumes_[c] == -1)
-            volumes_[c] = 100;
+            volumes_[c] = sngformat::ChannelValues{}.volume;
         if (pans_[c] == -1)
-            pans_[c] = 15;
+            pans_[c] = sngformat::ChannelValues{}.pan;
     }
 }
 
@@ -135,11 +110,11 @@ int SongImage::writetracks(SongStream& file, AddressTable& addresstable, int fir
         if (!tracks_[t].write(file))
             return 0;
         std::uint32_t length = tracks_[t].writtenlength();
-        std::uint64_t pad = padding(length);
+        std::uint64_t pad = sngformat::padding(length);
         if (!file.zeros(static_cast<std::size_t>(pad)))
             return 0;
-        address = static_cast<std::uint16_t>(address + (length + pad) / 16);
-        putword(addresstable.data() + 2 * (firstentry + t + 1), address);
+        address = static_cast<std::uint16_t>(address + (length + pad) / sngformat::addressunit);
+        sngformat::putword(addresstable.data() + 2 * (firstentry + t + 1), address);
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sngconv/memorywatch.h"
@@ -34,34 +35,36 @@ std::string continuedtext(int slot, int used, int pieces)
     return toolongtext(rest);
 }
 
-// Where the songs go and what they add up to.
-class SetWriter {
-public:
-    SetWriter(const char* sngfile, Messages& messages) : writer_(messages) { writing_ = writer_.open(sngfile); }
-
-    bool opened() const { return writing_; }
-    // Nothing more is written (an input was refused); the songs are still
-    // counted.
-    void stop() { writing_ = false; }
-    void add(int slot, SongImage& song)
-    {
-        total_ += song.tracklength();
-        if (total_ > maxtrackdata)
-            writing_ = false;
-        if (writing_)
-            writing_ = writer_.add(slot, song);
+// One input's song into the file from `slot` on, with the warning when the
+// song is longer than the file holds; a long song continues in the songs
+// that `room` leaves (with `continuelong`). Returns the songs it used.
+int addsong(SongFileWriter& file, SongImage& song, int slot, int room, bool continuelong, const std::string& mid,
+            Messages& messages)
+{
+    std::optional<Continuation> pieces;
+    if (continuelong)
+        pieces.emplace(song);
+    if (!pieces || pieces->pieces() == 1) {
+        if (song.hasunstoredmeasures())
+            messages.warning(toolongtext());
+        file.add(slot, song);
+        return 1;
     }
-    std::uint64_t total() const { return total_; }
-    bool commit() { return writing_ && writer_.commit(); }
+    const int used = std::min(pieces->pieces(), room);
+    messages.warning(continuedtext(slot, used, pieces->pieces()));
+    for (int k = 0; k < used; ++k) {
+        if (k > 0)
+            messages.beginpart("song " + std::to_string(slot + k) + ": " + mid + " (continued)");
+        SongImage piece;
+        if (!pieces->next(piece))
+            messages.error("cannot read back the song's measures from the swap file");
+        file.add(slot + k, piece);
+    }
+    return used;
+}
 
-private:
-    SongFileWriter writer_;
-    bool writing_ = false;
-    std::uint64_t total_ = 0;
-};
-
-int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
-                const Settings& settings, std::vector<Report>* reports)
+int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how, Messages& messages,
+                 const Settings& settings, std::vector<Report>* reports, bool* written)
 {
     std::vector<Report> songs; // the reports, given once the file is written
     const int inputs = static_cast<int>(midfiles.size());
@@ -70,49 +73,32 @@ int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, 
                        std::to_string(inputs) + " MIDI files given");
         return 1;
     }
-    if (!cantarget(sngfile, midfiles, messages))
+    if (how.sngfile && !cantarget(how.sngfile, midfiles, messages))
         return 1;
-    SetWriter set(sngfile, messages);
-    if (!set.opened())
-        return 1;
+    SongFileWriter file(messages, how.sngfile, how.bytes, how.sync);
 
     bool refused = false;
     int slot = 0;
     for (int i = 0; i < inputs; ++i) {
         const std::string& mid = midfiles[i];
-        messages.beginpart("song " + std::to_string(slot) + ": " + mid);
+        if (i == 0 && !how.firstline.empty())
+            messages.beginpart(how.firstline);
+        else if (how.namesongs)
+            messages.beginpart("song " + std::to_string(slot) + ": " + mid);
         SongImage song;
         // A long song continues in the songs that the inputs after it leave;
         // bars past those are only counted.
         const int room = songcount - slot - (inputs - 1 - i);
-        song.keepbars(continuelong ? room * songmeasures : songmeasures);
+        song.keepbars(how.continuelong ? room * songmeasures : songmeasures);
         if (i == 0)
             setsongname(song, settings.name.c_str());
         if (!loadsong(song, mid.c_str(), messages)) {
             refused = true;
-            set.stop();
+            file.stop();
             ++slot;
             continue;
         }
-        Continuation pieces(song);
-        const int used = continuelong ? std::min(pieces.pieces(), room) : 1;
-        if (continuelong && pieces.pieces() > 1)
-            messages.warning(continuedtext(slot, used, pieces.pieces()));
-        else if (song.hasunstoredmeasures())
-            messages.warning(toolongtext());
-
-        if (!continuelong || pieces.pieces() == 1) {
-            set.add(slot, song);
-        } else {
-            for (int k = 0; k < used; ++k) {
-                if (k > 0)
-                    messages.beginpart("song " + std::to_string(slot + k) + ": " + mid + " (continued)");
-                SongImage piece;
-                if (!pieces.next(piece))
-                    messages.error("cannot read back the song's measures from the swap file");
-                set.add(slot + k, piece);
-            }
-        }
+        const int used = addsong(file, song, slot, room, how.continuelong, mid, messages);
         if (reports) {
             std::vector<int> slots;
             for (int k = 0; k < used; ++k)
@@ -123,22 +109,53 @@ int convertsongs(const std::vector<std::string>& midfiles, const char* sngfile, 
     }
 
     messages.beginpart("");
-    if (set.total() > maxtrackdata)
-        messages.error(toolargetext(set.total()));
-    if (refused || set.total() > maxtrackdata)
+    if (refused) {
+        if (file.total() > maxtrackdata)
+            messages.error(toolargetext(file.total()));
         return 1;
-    if (set.commit() && reports)
+    }
+    const bool made = file.commit();
+    if (written)
+        *written = made;
+    if (made && reports)
         reports->insert(reports->end(), songs.begin(), songs.end());
     return messages.haderror() ? 1 : 0;
 }
 
 } // namespace
 
+int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how, Messages& messages,
+                 const Settings& settings, std::vector<Report>* reports, bool* written)
+{
+    if (written)
+        *written = false;
+    return failsoutofmemory(messages,
+                            [&] { return convertsongs(midfiles, how, messages, settings, reports, written); });
+}
+
 int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
                const Settings& settings, std::vector<Report>* reports)
 {
-    return watchmemory(messages,
-                       [&] { return convertsongs(midfiles, sngfile, continuelong, messages, settings, reports); });
+    SetOptions how;
+    how.sngfile = sngfile;
+    how.continuelong = continuelong;
+    return makesongfile(midfiles, how, messages, settings, reports);
+}
+
+int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings,
+            std::vector<Report>* reports)
+{
+    SetOptions how;
+    how.sngfile = sngfile;
+    how.namesongs = false;
+    return makesongfile({midfile}, how, messages, settings, reports);
+}
+
+bool writesongfile(SongImage& song, const char* sngfile, Messages& messages)
+{
+    SongFileWriter file(messages, sngfile);
+    addsong(file, song, 0, 1, false, "", messages);
+    return file.commit();
 }
 
 } // namespace sngconv

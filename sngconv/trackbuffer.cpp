@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "sngformat/events.h"
+
 namespace sngconv {
 
 int TrackBuffer::grow(std::int16_t count)
@@ -302,13 +304,8 @@ std::uint32_t TrackBuffer::writeto(SongStream& file, int index, const MeasureBlo
         file.fail(EINVAL);
         return 0;
     }
-    const std::uint8_t header[4] = {
-        static_cast<std::uint8_t>(index),
-        0x60, // measure header
-        0x00, // no measure is repeated
-        static_cast<std::uint8_t>(m.timesig_ & 0x3F),
-    };
-    if (!file.write(header, sizeof header))
+    const sngformat::EventBytes header = sngformat::measureheader(index, m.timesig_);
+    if (!file.write(header.data(), header.size()))
         return 0;
     if (m.length_ > 0 && !file.write(bytes, m.length_))
         return 0;
@@ -352,15 +349,12 @@ int TrackBuffer::write(SongStream& file)
             return 0;
         writtenlength_ += n;
     }
-    // The end record: position 384 (0x180: low byte in byte 0, bit 8 in
-    // bit 0 of byte 1) with kind 7 in the high bits of byte 1, then the
-    // index of the last measure as a 10-bit number. It counts every measure,
-    // also those past 255 that were not written.
-    unsigned last = static_cast<unsigned>(measurecount() - 1);
-    const std::uint8_t end[4] = {0x80, 0x71, static_cast<std::uint8_t>(last & 0xFF), static_cast<std::uint8_t>((last >> 8) & 0x03)};
-    if (!file.write(end, sizeof end))
+    // The end record counts every measure, also those past 255 that were
+    // not written.
+    const sngformat::EventBytes end = sngformat::endrecord(static_cast<unsigned>(measurecount() - 1));
+    if (!file.write(end.data(), end.size()))
         return 0;
-    writtenlength_ += 4;
+    writtenlength_ += sngformat::eventsize;
     return 1;
 }
 

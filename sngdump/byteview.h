@@ -25,7 +25,4 @@ private:
     std::size_t size_;
 };
 
-// A 16-bit value stored low byte first.
-inline std::uint16_t word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
 } // namespace sngdump

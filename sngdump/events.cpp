@@ -1,27 +1,24 @@
-// The 4-byte events inside a measure.
-//
-//   byte 0   position bits 7..0
-//   byte 1   note: 1, velocity bits 6..1, position bit 8
-//            other kinds: kind code in bits 6..4, bits 3..1 zero, position bit 8
-//   byte 2   note: length bits 7..0; other kinds: first data byte
-//   byte 3   note: key in bits 7..1, length bit 8; other kinds: second data byte
+// The 4-byte events inside a measure (their bytes: sngformat/events.h).
 #include "reader.h"
+#include "sngformat/events.h"
+#include "sngformat/record.h"
 
 namespace sngdump {
 
 namespace {
 
-constexpr int tempocontroller = 107;
+using sngformat::tempocontroller;
 
-// What the kind codes 1 to 5 of byte 1 (bits 6..4) stand for.
-EventKind kindof(std::uint8_t code)
+// What the kind codes of byte 1 stand for inside a measure.
+EventKind kindof(const std::uint8_t* e)
 {
-    switch (code) {
-    case 1: return EventKind::pitchbend;
-    case 2: return EventKind::aftertouch;
-    case 3: return EventKind::program;
-    case 4: return EventKind::control;
-    case 5: return EventKind::polyaftertouch;
+    switch (sngformat::kindof(e)) {
+    case sngformat::notebit: return EventKind::note;
+    case sngformat::pitchbendkind: return EventKind::pitchbend;
+    case sngformat::aftertouchkind: return EventKind::aftertouch;
+    case sngformat::programkind: return EventKind::program;
+    case sngformat::controlkind: return EventKind::control;
+    case sngformat::polyaftertouchkind: return EventKind::polyaftertouch;
     default: return EventKind::unknown;
     }
 }
@@ -50,7 +47,7 @@ private:
 void checkprogram(const Event& e, EventCheck& check)
 {
     // A program 0..127 of the normal bank, or the drum kit: 128 with bank code 2.
-    if ((e.data1 <= 127 && e.data2 == 0) || e.drumkit())
+    if ((e.data1 <= 127 && e.data2 == sngformat::normalbank) || e.drumkit())
         return;
     check.fault(2, "program " + std::to_string(e.data1) + " with bank code " + std::to_string(e.data2) +
                        " (0 to 127 with bank code 0, or 128 with bank code 2)");
@@ -63,16 +60,15 @@ Event decodeevent(const std::uint8_t* b, std::size_t offset, int track, const st
     Event e;
     e.offset = offset;
     e.bytes = {b[0], b[1], b[2], b[3]};
-    e.position = static_cast<std::uint16_t>(b[0] | (b[1] & 1) << 8);
+    e.position = static_cast<std::uint16_t>(sngformat::positionof(b));
     EventCheck check(e, where, problems);
 
-    if (b[1] & 0x80) {
-        e.kind = EventKind::note;
-        e.velocity = b[1] & 0x7E;
-        e.length = static_cast<std::uint16_t>(b[2] | (b[3] & 1) << 8);
-        e.key = b[3] >> 1;
+    e.kind = kindof(b);
+    if (e.kind == EventKind::note) {
+        e.velocity = static_cast<std::uint8_t>(sngformat::velocityof(b));
+        e.length = static_cast<std::uint16_t>(sngformat::lengthof(b));
+        e.key = static_cast<std::uint8_t>(sngformat::keyof(b));
     } else {
-        e.kind = kindof(b[1] >> 4);
         e.data1 = b[2];
         e.data2 = b[3];
         if (b[1] & 0x0E)
@@ -97,7 +93,7 @@ Event decodeevent(const std::uint8_t* b, std::size_t offset, int track, const st
     case EventKind::control:
         if (track == songwidetrack && e.data1 == tempocontroller) {
             e.kind = EventKind::tempo;
-            if (e.data2 < 10 || e.data2 > 210)
+            if (e.bpm() < sngformat::slowesttempo || e.bpm() > sngformat::fastesttempo)
                 check.fault(3, "tempo " + std::to_string(e.bpm()) + " bpm (40 to 240)");
         } else {
             check.data(2, "controller number");

@@ -8,8 +8,7 @@ namespace sngdump {
 
 int measurelength(std::uint8_t metercode)
 {
-    const Measure m{0, 0, metercode, {}};
-    return m.denominator() ? m.numerator() * 4 * unitsperbeat / m.denominator() : 4 * unitsperbeat;
+    return sngformat::measureunits(metercode);
 }
 
 std::uint8_t metercodeat(const SongSlot& song, std::size_t i)
@@ -18,7 +17,7 @@ std::uint8_t metercodeat(const SongSlot& song, std::size_t i)
     for (const Track& t : song.tracks)
         if (i < t.measures.size() && (!longest || t.measures.size() > longest->measures.size()))
             longest = &t;
-    return longest ? longest->measures[i].metercode : 0x13;
+    return longest ? longest->measures[i].metercode : sngformat::commontime;
 }
 
 std::vector<std::uint64_t> measurestarts(const SongSlot& song)

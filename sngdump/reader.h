@@ -5,8 +5,33 @@
 #include "byteview.h"
 #include "problems.h"
 #include "sngdump/song.h"
+#include "sngformat/layout.h"
+#include "sngformat/record.h"
 
 namespace sngdump {
+
+// The places of the file's parts and of a record's fields.
+using sngformat::addressoffset;
+using sngformat::addresstableoffset;
+using sngformat::baseaddress;
+using sngformat::channelconstants;
+using sngformat::channelcount;
+using sngformat::channelrecordsize;
+using sngformat::emptyextra;
+using sngformat::extrabuffercount;
+using sngformat::extratableoffset;
+using sngformat::headersize;
+using sngformat::maxfilesize;
+using sngformat::namelength;
+using sngformat::recordchannels;
+using sngformat::recordname;
+using sngformat::recordsize;
+using sngformat::recordsoffset;
+using sngformat::recordtemplate;
+using sngformat::recordtempo;
+using sngformat::songheader;
+using sngformat::trackdataoffset;
+using sngformat::word;
 
 // The 16-byte header: "KORG9", 1, 1, nine zeros.
 void readheader(const ByteView& file, Problems& problems);

@@ -1,7 +1,6 @@
 // Reading a whole song file: header, records, tables, the file's length
 // against the address table, then the tracks.
 #include "reader.h"
-#include "sngdump/layout.h"
 
 namespace sngdump {
 
@@ -27,7 +26,7 @@ void checklength(const Song& song, Problems& problems)
         problems.add(maxfilesize, "file goes on past offset " + hex(maxfilesize, 6) +
                                       ", the farthest that 16-bit addresses reach");
     const int last = songcount * trackcount; // the end of song 9's tracks
-    if (!song.hastables || song.addresses[last] < firstaddress)
+    if (!song.hastables || song.addresses[last] < baseaddress)
         return;
     const std::size_t end = addressoffset(song.addresses[last]);
     if (song.size < end)

@@ -1,6 +1,5 @@
 // The header and the song records.
 #include "reader.h"
-#include "sngdump/layout.h"
 
 #include <cstring>
 
@@ -8,35 +7,33 @@ namespace sngdump {
 
 namespace {
 
-constexpr std::uint8_t signature[headersize] = {'K', 'O', 'R', 'G', '9', 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
 // The places of song 0's record that tunepack does not change.
 struct Range {
     std::size_t from;
     std::size_t to;
 };
 constexpr Range unchanged[] = {
-    {0x000, tempobyteat},
-    {tempobyteat + 1, nameat},
-    {nameat + namesize, channelsat},
-    {channelsat + 16 * channelrecordsize, recordsize},
+    {0x000, recordtempo},
+    {recordtempo + 1, recordname},
+    {recordname + namelength, recordchannels},
+    {recordchannels + channelcount * channelrecordsize, recordsize},
 };
 
 std::string songname(int s) { return "song " + std::to_string(s) + "'s"; }
 
 void readname(const std::uint8_t* field, std::size_t offset, int s, Settings& settings, Problems& problems)
 {
-    const std::uint8_t* tmpl = templaterecord().data() + nameat;
-    settings.templatename = std::memcmp(field, tmpl, namesize) == 0;
+    const std::uint8_t* tmpl = recordtemplate().data() + recordname;
+    settings.templatename = std::memcmp(field, tmpl, namelength) == 0;
     std::size_t length = 0;
-    while (length < namesize && field[length] != 0)
+    while (length < namelength && field[length] != 0)
         ++length;
     settings.name.assign(reinterpret_cast<const char*>(field), length);
     if (settings.templatename)
         return;
     if (length == 0)
         problems.add(offset, songname(s) + " name field is empty; a song without a name keeps \"NEW SONG  \"");
-    for (std::size_t i = length; i < namesize; ++i) {
+    for (std::size_t i = length; i < namelength; ++i) {
         if (field[i] != 0) {
             problems.add(offset + i, songname(s) + " name field: byte " + hex(field[i]) +
                                          " after the name's end; the rest of the field is 0x00");
@@ -48,23 +45,20 @@ void readname(const std::uint8_t* field, std::size_t offset, int s, Settings& se
 void readchannel(const std::uint8_t* rec, std::size_t offset, int s, int c, ChannelSetting& setting, Problems& problems)
 {
     const std::string what = songname(s) + " channel record " + std::to_string(c);
-    setting.program = rec[0];
-    setting.volume = rec[1];
-    setting.pan = rec[4];
+    setting = sngformat::readchannel(rec);
     // Bytes 2, 3 and 5 to 11 are the same in every written channel record
     // but for the channel number at the end.
-    std::uint8_t expected[channelrecordsize] = {rec[0], rec[1], 0, 0, rec[4]};
-    std::memcpy(expected + 5, channelconstants.data(), channelconstants.size());
-    expected[11] = static_cast<std::uint8_t>(c);
+    std::uint8_t expected[channelrecordsize];
+    sngformat::writechannel(expected, c, setting);
     comparebytes(problems, rec, expected, channelrecordsize, offset, what);
 
-    if (c == 9 && setting.program != 128)
+    if (c == drumtrack && setting.program != sngformat::drumkit)
         problems.add(offset, what + ": program " + std::to_string(setting.program) + " on the drum channel, which has 128");
-    if (c != 9 && setting.program > 127)
+    if (c != drumtrack && setting.program > 127)
         problems.add(offset, what + ": program " + std::to_string(setting.program) + " (at most 127)");
     if (setting.volume > 127)
         problems.add(offset + 1, what + ": volume " + std::to_string(setting.volume) + " (at most 127)");
-    if (setting.pan > 30)
+    if (setting.pan > sngformat::maxpan)
         problems.add(offset + 4, what + ": pan " + std::to_string(setting.pan) + " (0 to 30)");
 }
 
@@ -72,17 +66,17 @@ void readchannel(const std::uint8_t* rec, std::size_t offset, int s, int c, Chan
 // name and the channel records filled in.
 void readwritten(const std::uint8_t* rec, std::size_t offset, int s, Settings& settings, Problems& problems)
 {
-    const std::uint8_t* tmpl = templaterecord().data();
+    const std::uint8_t* tmpl = recordtemplate().data();
     for (const Range& r : unchanged)
         comparebytes(problems, rec + r.from, tmpl + r.from, r.to - r.from, offset + r.from, songname(s) + " record");
 
-    settings.tempobyte = rec[tempobyteat];
+    settings.tempobyte = rec[recordtempo];
     if (settings.tempobyte < 10 || settings.tempobyte > 210)
-        problems.add(offset + tempobyteat, songname(s) + " tempo byte " + hex(settings.tempobyte) + " gives " +
+        problems.add(offset + recordtempo, songname(s) + " tempo byte " + hex(settings.tempobyte) + " gives " +
                                                std::to_string(settings.tempo()) + " bpm (40 to 240)");
-    readname(rec + nameat, offset + nameat, s, settings, problems);
-    for (int c = 0; c < 16; ++c) {
-        std::size_t at = channelsat + channelrecordsize * c;
+    readname(rec + recordname, offset + recordname, s, settings, problems);
+    for (int c = 0; c < channelcount; ++c) {
+        std::size_t at = recordchannels + channelrecordsize * c;
         readchannel(rec + at, offset + at, s, c, settings.channels[c], problems);
     }
 }
@@ -91,8 +85,8 @@ void readwritten(const std::uint8_t* rec, std::size_t offset, int s, Settings& s
 // channel record of the template does).
 bool haswrittenchannel(const std::uint8_t* rec)
 {
-    for (int c = 0; c < 16; ++c) {
-        const std::uint8_t* ch = rec + channelsat + channelrecordsize * c;
+    for (int c = 0; c < channelcount; ++c) {
+        const std::uint8_t* ch = rec + recordchannels + channelrecordsize * c;
         if (std::memcmp(ch + 5, channelconstants.data(), channelconstants.size()) == 0)
             return true;
     }
@@ -103,12 +97,12 @@ bool haswrittenchannel(const std::uint8_t* rec)
 // the programs, volumes and pans of its channel records.
 void readtemplate(const std::uint8_t* rec, Settings& settings)
 {
-    settings.tempobyte = rec[tempobyteat];
+    settings.tempobyte = rec[recordtempo];
     settings.templatename = true;
-    settings.name.assign(reinterpret_cast<const char*>(rec + nameat), namesize);
-    for (int c = 0; c < 16; ++c) {
-        const std::uint8_t* ch = rec + channelsat + channelrecordsize * c;
-        settings.channels[c] = ChannelSetting{ch[0], ch[1], ch[4]};
+    settings.name.assign(reinterpret_cast<const char*>(rec + recordname), namelength);
+    for (int c = 0; c < channelcount; ++c) {
+        const std::uint8_t* ch = rec + recordchannels + channelrecordsize * c;
+        settings.channels[c] = sngformat::readchannel(ch);
     }
 }
 
@@ -119,6 +113,7 @@ void readheader(const ByteView& file, Problems& problems)
     const std::uint8_t* h = file.at(0, headersize);
     if (!h)
         return;
+    const std::uint8_t* signature = songheader().data();
     if (comparebytes(problems, h, signature, signaturesize, 0, "not a song file: no signature \"KORG9\""))
         comparebytes(problems, h + signaturesize, signature + signaturesize, headersize - signaturesize, signaturesize,
                      "header (1, 1, then zeros)");
@@ -140,7 +135,7 @@ void readrecords(const ByteView& file, std::array<SongSlot, songcount>& songs, P
             readwritten(rec, offset, s, song.settings, problems);
         } else {
             readtemplate(rec, song.settings);
-            comparebytes(problems, rec, templaterecord().data(), recordsize, offset,
+            comparebytes(problems, rec, recordtemplate().data(), recordsize, offset,
                          songname(s) + " record differs from the template");
         }
     }
@@ -148,7 +143,7 @@ void readrecords(const ByteView& file, std::array<SongSlot, songcount>& songs, P
 
 bool startswithsignature(const std::vector<std::uint8_t>& bytes)
 {
-    return bytes.size() >= signaturesize && std::memcmp(bytes.data(), signature, signaturesize) == 0;
+    return sngformat::startswithsignature(bytes.data(), bytes.size());
 }
 
 } // namespace sngdump

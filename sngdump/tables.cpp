@@ -1,7 +1,6 @@
 // The extra table and the address table, and the tracks that the address
 // table places.
 #include "reader.h"
-#include "sngdump/layout.h"
 
 #include <algorithm>
 
@@ -41,15 +40,15 @@ void checkequal(const Song& song, int first, int last, int same, const char* why
 
 void readextratable(const ByteView& file, Problems& problems)
 {
-    const std::uint8_t* table = file.at(extratableoffset, 2 * extracount);
+    const std::uint8_t* table = file.at(extratableoffset, 2 * std::size_t(extrabuffercount));
     if (!table)
         return;
     // tunepack never fills the extra buffers: each entry is the meter code
     // of an empty buffer (0x13) and its measure count (0).
-    std::uint8_t expected[2 * extracount];
-    for (std::size_t k = 0; k < extracount; ++k) {
-        expected[2 * k] = 0x13;
-        expected[2 * k + 1] = 0x00;
+    std::uint8_t expected[2 * std::size_t(extrabuffercount)];
+    for (std::size_t k = 0; k < std::size_t(extrabuffercount); ++k) {
+        expected[2 * k] = emptyextra[0];
+        expected[2 * k + 1] = emptyextra[1];
     }
     comparebytes(problems, table, expected, sizeof expected, extratableoffset,
                  "extra table (each entry 0x13 0x00, an empty buffer)");
@@ -72,7 +71,7 @@ void readtracks(const ByteView& file, Song& song, Problems& problems)
             const int k = s * trackcount + t;
             std::uint16_t start = song.addresses[k];
             std::uint16_t end = song.addresses[k + 1];
-            if (start < firstaddress)
+            if (start < baseaddress)
                 continue; // reported with the table; no place in the file
             track.offset = addressoffset(start);
             bool bounded = end >= start;
@@ -104,9 +103,9 @@ void readtables(const ByteView& file, Song& song, Problems& problems)
     for (int k = 0; k < addresscount; ++k)
         song.addresses[k] = word(table + 2 * k);
 
-    if (song.addresses[0] != firstaddress)
+    if (song.addresses[0] != baseaddress)
         problems.add(addresstableoffset, entryname(0) + " is " + hex(song.addresses[0], 4) + ", not " +
-                                             hex(firstaddress, 4) + ", the start of the track data");
+                                             hex(baseaddress, 4) + ", the start of the track data");
     // The tracks of all ten songs lie one after the other.
     for (int k = 1; k <= songcount * trackcount; ++k) {
         if (song.addresses[k] < song.addresses[k - 1])

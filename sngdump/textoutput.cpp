@@ -70,7 +70,7 @@ void printtrack(std::ostream& out, const Track& track)
 
 void printtext(std::ostream& out, const Song& song, const std::string& filename, int only)
 {
-    out << "song file " << filename << ": " << plural(song.size, "byte") << "\n";
+    out << "song file " << jsontext::printable(filename) << ": " << plural(song.size, "byte") << "\n";
     if (song.hastables)
         printsongs(out, song);
     for (const SongSlot& slot : song.songs) {

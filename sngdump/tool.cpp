@@ -1,13 +1,14 @@
 #include "sngdump/tool.h"
 
 #include "sngdump/describe.h"
-#include "sngdump/layout.h"
 #include "sngdump/output.h"
 #include "sngdump/song.h"
 
 #include "cmdline/options.h"
+#include "jsontext/jsonstring.h"
 #include "platform/fileio.h"
 #include "platform/replacefile.h"
+#include "sngformat/layout.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -44,7 +45,7 @@ bool writeoutput(const std::string& filename, const std::string& text, std::ostr
     }
     ok = ok && output.commit();
     if (!ok)
-        err << "error: cannot write " << filename << ": " << std::strerror(output.error() ? output.error() : errno)
+        err << "error: cannot write " << jsontext::printable(filename) << ": " << std::strerror(output.error() ? output.error() : errno)
             << "\n";
     return ok;
 }
@@ -94,10 +95,8 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     cli.add({0, "song", cmdline::Option::Value::required, "N",
              "only song N (0 to 9): the song to draw (song 0 without\nit), or the only song of the listing",
              [&only](const std::string& value) -> std::string {
-                 if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
-                     only = value[0] - '0';
+                 if (sngformat::songnumber(value, only))
                      return "";
-                 }
                  return "option --song takes a song number 0 to 9, not " + value;
              }});
     std::string outfile;
@@ -122,8 +121,8 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     std::string reason;
     // One byte more than the largest song file, so that a longer file is
     // seen to be longer.
-    if (!loadfile(filename, maxfilesize + 1, bytes, reason)) {
-        err << "error: cannot read " << filename << ": " << reason << "\n";
+    if (!loadfile(filename, sngformat::maxfilesize + 1, bytes, reason)) {
+        err << "error: cannot read " << jsontext::printable(filename) << ": " << reason << "\n";
         return 2;
     }
     const Song song = readsong(bytes);
@@ -143,7 +142,7 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     }
     if (!outfile.empty() && !writeoutput(outfile, made.str(), err))
         return 2;
-    out.flush();
+    // The program's end checks that the output reached standard output.
     return song.valid() ? 0 : 1;
 }
 

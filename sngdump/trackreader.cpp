@@ -1,6 +1,8 @@
 // One track's byte stream: for each measure a 4-byte header and its events,
-// then a 4-byte end record, then 0x00 bytes up to a multiple of 16.
+// then a 4-byte end record, then 0x00 bytes up to a multiple of 16 (the
+// bytes: sngformat/events.h).
 #include "reader.h"
+#include "sngformat/events.h"
 
 #include <algorithm>
 
@@ -8,11 +10,9 @@ namespace sngdump {
 
 namespace {
 
-constexpr std::uint8_t headerkind = 0x6;
-constexpr std::uint8_t endkind = 0x7;
 // Measure headers have one byte for the index: measures above 255 are not
 // stored, while the end record still counts them.
-constexpr std::size_t storedmeasures = 256;
+using sngformat::storedmeasures;
 
 void readheader(const std::uint8_t* b, std::size_t at, Track& track, Problems& problems)
 {
@@ -23,7 +23,7 @@ void readheader(const std::uint8_t* b, std::size_t at, Track& track, Problems& p
     else if (std::size_t(b[0]) != expected)
         problems.add(at, where + ": measure " + std::to_string(b[0]) + " where measure " + std::to_string(expected) +
                              " comes next");
-    if (b[1] != 0x60)
+    if (b[1] != sngformat::measureheaderkind)
         problems.add(at + 1, where + ": byte 1 is " + hex(b[1]) + ", not 0x60");
     if (b[2] != 0)
         problems.add(at + 2, where + ": byte 2 is " + hex(b[2]) + ", not 0x00 (no measure repeated)");
@@ -43,8 +43,9 @@ void readend(const std::uint8_t* b, std::size_t at, Track& track, Problems& prob
 {
     const std::string where = trackname(track) + ", end record " + hexbytes(b, 4);
     track.hasend = true;
-    track.endindex = static_cast<std::uint16_t>(b[2] | (b[3] & 0x03) << 8);
-    if (b[0] != 0x80 || b[1] != 0x71)
+    track.endindex = static_cast<std::uint16_t>(sngformat::endindexof(b));
+    const sngformat::EventBytes expected = sngformat::endrecord(track.endindex);
+    if (b[0] != expected[0] || b[1] != expected[1])
         problems.add(at, where + ": begins " + hex(b[0]) + " " + hex(b[1]) + ", not 0x80 0x71");
     if (b[3] & 0xFC)
         problems.add(at + 3, where + ": byte 3 is " + hex(b[3]) + "; only its low two bits belong to the index");
@@ -61,7 +62,7 @@ void readend(const std::uint8_t* b, std::size_t at, Track& track, Problems& prob
 
 void readpadding(const ByteView& file, Track& track, std::size_t end, Problems& problems)
 {
-    const std::size_t padded = (track.written + 15) / 16 * 16;
+    const std::size_t padded = track.written + sngformat::padding(track.written);
     for (std::size_t at = end; at < track.offset + padded; ++at) {
         const std::uint8_t* b = file.at(at, 1);
         if (!b) {
@@ -91,19 +92,18 @@ void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bound
         const std::uint8_t* b = file.at(at, 4);
         if (!b)
             break;
-        // A note has bit 7 of byte 1 set; every other kind names itself in bits 6..4.
-        const std::uint8_t kind = (b[1] & 0x80) ? 0x8 : b[1] >> 4;
-        if (kind == headerkind) {
+        const std::uint8_t kind = sngformat::kindof(b);
+        if (kind == sngformat::measureheaderkind) {
             readheader(b, at, track, problems);
             where = trackname(track) + ", measure " + std::to_string(track.measures.size() - 1);
-        } else if (kind == endkind) {
+        } else if (kind == sngformat::endkind) {
             readend(b, at, track, problems);
         } else if (track.measures.empty()) {
             problems.add(at, trackname(track) + ": event " + hexbytes(b, 4) + " before the first measure header");
         } else {
             track.measures.back().events.push_back(decodeevent(b, at, track.number, where, problems));
         }
-        at += 4;
+        at += sngformat::eventsize;
     }
     track.written = at - track.offset;
     if (!track.hasend) {
@@ -113,7 +113,7 @@ void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bound
         return;
     }
     readpadding(file, track, at, problems);
-    const std::size_t padded = (track.written + 15) / 16 * 16;
+    const std::size_t padded = track.written + sngformat::padding(track.written);
     if (bounded && padded != track.space) {
         // Where the track's bytes and the address table part, or the file's
         // end when it comes first.

@@ -14,6 +14,7 @@
 
 #include "testsupport/process.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ bool isexcerpt(const Lines& sample, const Lines& full)
 
 TEST(Docs, TheReadmesListingIsThatOfTheExample)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     dir.write("example.mid", testsupport::TempDir::read(TUNEPACK_EXAMPLE));
     testsupport::Ran converted = testsupport::run({TUNEPACK_EXE, {"-q", "example.mid", "example.sng"}, dir.path().u8string()});
@@ -88,6 +90,7 @@ TEST(Docs, TheReadmesListingIsThatOfTheExample)
 // prints for it.
 TEST(Docs, TheReadmesReportIsThatOfTheExample)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     std::filesystem::create_directory(dir.path() / "examples");
     dir.write("examples/example.mid", testsupport::TempDir::read(TUNEPACK_EXAMPLE));

@@ -17,6 +17,7 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -273,6 +274,7 @@ std::size_t printedbefore(const std::string& err, const std::string& marker)
 
 TEST(Faults, FileSizeLimitIsReportedAsFileTooLarge)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "file-size limits (ulimit -f) are POSIX";
 #else
@@ -329,6 +331,7 @@ TEST(Faults, FileSizeLimitIsReportedAsFileTooLarge)
 // nothing written and the old song file untouched, or in the song.
 TEST(Faults, MemoryLimitEndsInOutOfMemory)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #if defined(_WIN32)
     GTEST_SKIP() << "limits on memory (ulimit -v) are POSIX";
 #elif defined(__SANITIZE_ADDRESS__)
@@ -401,8 +404,12 @@ TEST(Faults, MemoryLimitEndsInOutOfMemory)
 #endif
 }
 
-TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
+// A signal while the songs are read or their tracks made, in one song and in
+// a set (a kill during the reading of the second song): the program ends by
+// it, the old song file stays and nothing is left beside it.
+TEST(Faults, SignalDuringTheRunLeavesNothing)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "SIGINT, SIGTERM and SIGHUP are POSIX signals";
 #else
@@ -424,6 +431,7 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
         {"Ctrl+C", SIGINT},
         {"kill", SIGTERM},
         {"the terminal closed", SIGHUP},
+        {"SIGKILL, which cannot be caught", SIGKILL},
     };
     for (const Target& t : targets) {
         TempDir dir;
@@ -438,8 +446,12 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
             dir.write("out.sng", oldsong);
             HeldRun run(dir, t.args, before);
             ASSERT_TRUE(run.held()) << where << ": the program did not stop there";
-            // It stopped while writing into the temporary file.
-            ASSERT_TRUE(leftovers(dir)) << where;
+            // The temporary file is made only once the song file is complete
+            // in memory, and exists only while it is written: while the
+            // songs are read and their tracks made, nothing lies beside the
+            // target, so that no signal, SIGKILL neither, can leave one.
+            // (A signal while it exists removes it: platform's tests.)
+            EXPECT_FALSE(leftovers(dir)) << where;
             kill(run.pid(), c.signal);
             const testsupport::Ran r = run.finish();
             EXPECT_EQ(r.signal, c.signal) << where << ": status " << r.status;
@@ -458,6 +470,7 @@ TEST(Faults, SignalWhileWritingRemovesTheTemporaryFile)
 // file left alone.
 TEST(Faults, InputThatChangesDuringTheRunDoesNotChangeTheSong)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "holds the program at a known point through a pipe and /proc (Linux)";
 #else

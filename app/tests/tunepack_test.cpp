@@ -24,6 +24,7 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ const std::string helpstart = "MIDI file to KORG-i3 song converter, tunepack " T
 // stays "\n", and each progress line ends in a bare "\r".
 TEST(Tunepack, UsageWithFewerThanTwoArguments)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"song.mid"}}) {
         TempDir dir;
         Ran r = tunepack(dir, args);
@@ -128,6 +130,7 @@ TEST(Tunepack, UsageWithFewerThanTwoArguments)
 // given; an unknown option is named on standard error, then the usage.
 TEST(Tunepack, HelpVersionAndUnknownOptions)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "empty.mid", emptymidi());
     struct Case {
@@ -170,6 +173,7 @@ TEST(Tunepack, HelpVersionAndUnknownOptions)
 // progress lines but not the warnings and errors.
 TEST(Tunepack, DashDashAndQuiet)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "-x.mid", twochannels());
     Ran r = tunepack(dir, {"--", "-x.mid", "-x.sng"});
@@ -196,6 +200,7 @@ TEST(Tunepack, DashDashAndQuiet)
 // same bytes as a file; into a pipe too, where nothing can seek.
 TEST(Tunepack, SongFileOnStandardOutput)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "two.mid", twochannels());
     ASSERT_EQ(tunepack(dir, {"two.mid", "two.sng"}).status, 0);
@@ -222,6 +227,7 @@ TEST(Tunepack, SongFileOnStandardOutput)
 // the same song as from the file itself, the same messages.
 TEST(Tunepack, MidiFileFromStandardInput)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const Bytes midi = twochannels();
     put(dir, "two.mid", midi);
@@ -233,6 +239,17 @@ TEST(Tunepack, MidiFileFromStandardInput)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, fromfile.err);
     EXPECT_EQ(get(dir, "piped.sng"), get(dir, "two.sng"));
+
+    // Standard input has no file name to name a song after.
+    const Bytes unnamed = emptymidi();
+    testsupport::Run unnamedin;
+    unnamedin.input = std::string(unnamed.begin(), unnamed.end());
+    r = tunepack(dir, {"-q", "-", "unnamed.sng"}, unnamedin);
+    EXPECT_EQ(r.status, 0) << r.err;
+    Ran d = sngdump(dir, {"unnamed.sng"});
+    EXPECT_NE(d.out.find("\nsong 0: name \"NEW SONG  \" (the template's), tempo 120 bpm\n"), std::string::npos)
+        << d.out;
+    fs::remove(dir.path() / "unnamed.sng");
 
     // In and out through pipes.
     how.outputpipe = true;
@@ -258,6 +275,7 @@ TEST(Tunepack, MidiFileFromStandardInput)
 // seek either: it is read once to its end, and the song is that of the file.
 TEST(Tunepack, MidiFileFromAFifo)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "FIFOs are POSIX";
 #else
@@ -294,6 +312,7 @@ TEST(Tunepack, MidiFileFromAFifo)
 // --name NAME names the song instead of the first track's name.
 TEST(Tunepack, NameOption)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "two.mid", twochannels());
     struct Case {
@@ -305,12 +324,16 @@ TEST(Tunepack, NameOption)
         {"the first track's name", {"two.mid", "out.sng"}, 0, "song 0: name \"Two\""},
         {"a name of its own", {"--name=Ode to Joy", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
         {"as the next argument", {"two.mid", "out.sng", "--name", "x"}, 0, "song 0: name \"x\""},
-        {"too long", {"--name=Ode to Joy!", "two.mid", "out.sng"}, 2,
-         "tunepack: option --name takes 1 to 10 characters of printable ASCII; Ode to Joy! has 11\n"},
-        {"empty", {"--name=", "two.mid", "out.sng"}, 2,
-         "tunepack: option --name takes 1 to 10 characters of printable ASCII, not an empty name\n"},
-        {"outside ASCII", {u8"--name=Für Elise", "two.mid", "out.sng"}, 2,
-         u8"tunepack: option --name takes 1 to 10 characters of printable ASCII, not Für Elise\n"},
+        {"cut to ten characters", {"--name=Ode to Joy!", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
+        {"folded to ASCII", {u8"--name=Für Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""},
+        {"in Latin-1", {"--name=F\xfcr Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""},
+        {"empty", {"--name=", "two.mid", "out.sng"}, 2, "tunepack: option --name takes a name, not an empty one\n"},
+        {"nothing the instrument shows", {u8"--name=中文", "two.mid", "out.sng"}, 2,
+         u8"tunepack: option --name: 中文 has no letter, digit or sign that the instrument shows (ASCII, and letters "
+         "without their accents)\n"},
+        {"only spaces", {u8"--name= \u00a0", "two.mid", "out.sng"}, 2,
+         u8"tunepack: option --name:  \u00a0 has no letter, digit or sign that the instrument shows (ASCII, and "
+         "letters without their accents)\n"},
         {"missing", {"two.mid", "out.sng", "--name"}, 2, "tunepack: option --name needs a value\n"},
     };
     for (const Case& c : cases) {
@@ -334,6 +357,7 @@ TEST(Tunepack, NameOption)
 // pipe likewise. /dev/full takes nothing, and the error says so.
 TEST(Tunepack, FifoAndDevStdoutTargets)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "two.mid", twochannels());
     ASSERT_EQ(tunepack(dir, {"two.mid", "two.sng"}).status, 0);
@@ -399,6 +423,9 @@ std::vector<std::string> screen(const std::string& bytes)
 // one is gone when the program ends: only errors and warnings stay.
 TEST(Tunepack, ProgressOnATerminalLeavesNothing)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
+    if (!testsupport::canopenterminal())
+        GTEST_SKIP() << "no pseudo-terminal can be opened here (no /dev/pts?)";
     TempDir dir;
     put(dir, "two.mid", twochannels());
     put(dir, "wrong.mid", testsupport::Smf(0, 96).track(testsupport::Track().end()).track(testsupport::Track().end()).bytes());
@@ -441,6 +468,7 @@ TEST(Tunepack, ProgressOnATerminalLeavesNothing)
 
 TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "empty.mid", emptymidi());
     Ran r = tunepack(dir, {"empty.mid", "out.sng", "extra.sng"});
@@ -456,6 +484,7 @@ TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
 
 TEST(Tunepack, ErrorGivesStatusOne)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "empty.mid", emptymidi());
     Ran r = tunepack(dir, {"empty.mid", "missing/out.sng"});
@@ -476,6 +505,7 @@ const char* const scriptnames[] = {
 
 TEST(Tunepack, NamesOutsideAsciiConvert)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     for (const std::string name : scriptnames) {
 #ifdef _WIN32
         if (name.find('"') != std::string::npos)
@@ -507,6 +537,7 @@ TEST(Tunepack, NamesOutsideAsciiConvert)
 // Messages show names as they were given, in UTF-8.
 TEST(Tunepack, MessagesShowNamesAsGiven)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, u8"Für Elise.mid", emptymidi());
     Ran r = tunepack(dir, {u8"夜曲.mid", "out.sng"});
@@ -528,6 +559,7 @@ TEST(Tunepack, MessagesShowNamesAsGiven)
 // leaves it as it was. No temporary file stays behind.
 TEST(Tunepack, ExistingSongFileReplacedOnlyWhenComplete)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "two.mid", twochannels());
     put(dir, "smpte.mid", testsupport::Smf(1, 0xE728).track(testsupport::Track().end()).bytes());
@@ -559,6 +591,7 @@ TEST(Tunepack, ExistingSongFileReplacedOnlyWhenComplete)
 // succeeded or not.
 TEST(Tunepack, SwapFileLeavesNothingInTheTemporaryDirectory)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir, tmp;
     put(dir, "two.mid", twochannels());
     testsupport::Run env;
@@ -581,6 +614,7 @@ TEST(Tunepack, SwapFileLeavesNothingInTheTemporaryDirectory)
 // of a text file on Windows). Both programs read and write them unchanged.
 TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     testsupport::Track t;
     t.program(0, 0, 0x1A)
@@ -617,6 +651,7 @@ TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
 // lines; then tunepack *.mid in a folder of two MIDI files.
 TEST(Tunepack, ASetOfFilesAndMidiFilesAsTargets)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "a.mid", twochannels());
     put(dir, "b.mid", emptymidi());
@@ -626,7 +661,7 @@ TEST(Tunepack, ASetOfFilesAndMidiFilesAsTargets)
     Ran d = sngdump(dir, {"set.sng"});
     EXPECT_EQ(d.status, 0) << d.out;
     EXPECT_NE(d.out.find("\nsongs with tracks: 0 2\n"), std::string::npos) << d.out;
-    EXPECT_NE(d.out.find("\nsong 1: name \"NEW SONG  \" (the template's), tempo 120 bpm\n"), std::string::npos);
+    EXPECT_NE(d.out.find("\nsong 1: name \"b\", tempo 120 bpm\n"), std::string::npos) << "named after its file";
     EXPECT_NE(d.out.find("\n    s2 t1 m0   96  note E4 (64) velocity 90 length 192\n"), std::string::npos) << d.out;
 
     Ran loud = tunepack(dir, {"--output=set.sng", "b.mid", "a.mid"});

@@ -148,8 +148,8 @@ TEST(Options, HelpAndVersion)
         {"help with files", {"--help", "x.sng"}, help},
         {"help after files", {"a.mid", "b.sng", "-h"}, help},
         {"help in a bundle", {"-qh"}, help},
-        {"--version", {"--version"}, std::string("prog ") + TUNEPACK_VERSION + "\n"},
-        {"version with files", {"a", "--version", "b"}, std::string("prog ") + TUNEPACK_VERSION + "\n"},
+        {"--version", {"--version"}, cmdline::versiontext("prog")},
+        {"version with files", {"a", "--version", "b"}, cmdline::versiontext("prog")},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);
@@ -161,6 +161,10 @@ TEST(Options, HelpAndVersion)
     Parsed p = parse({"--", "--help"});
     EXPECT_FALSE(p.status);
     EXPECT_EQ(p.operands, Operands{"--help"});
+    // As GNU programs: the version, then the copyright and the licence.
+    EXPECT_EQ(cmdline::versiontext("prog").rfind(std::string("prog ") + TUNEPACK_VERSION + "\nCopyright (c) ", 0), 0u);
+    EXPECT_NE(cmdline::versiontext("prog").find("\nLicense MIT: <https://opensource.org/licenses/MIT>\n"),
+              std::string::npos);
 }
 
 TEST(Options, TheProgramsOwnUsageErrors)

@@ -79,3 +79,24 @@ TEST(JsonString, TheTestsParserIsStrict)
         EXPECT_EQ(testsupport::JsonParser(c.text).parse(j), c.valid) << c.what;
     }
 }
+
+// Text shown to a person: the same escapes for control characters and
+// bytes of no character, quotes and backslashes (Windows paths) as they are.
+TEST(JsonString, PrintableText)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain", "song.mid", "song.mid"},
+        {"escape sequence", "\x1B[31mred\x1B]0;title\a.mid", "\\u001B[31mred\\u001B]0;title\\u0007.mid"},
+        {"line breaks", "a\r\nb", "a\\u000D\\u000Ab"},
+        {"C1 control, 8-bit CSI", "\xC2\x9B" "2J \x9B", "\\u009B2J \\u009B"},
+        {"quotes and backslashes kept", "C:\\songs\\\"x\".mid", "C:\\songs\\\"x\".mid"},
+        {"UTF-8 kept", u8"夜曲 Für.mid", u8"夜曲 Für.mid"},
+        {"a Latin-1 byte", "CAF\xE9", "CAF\\u00E9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jsontext::printable(c.text), c.shown) << c.what;
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -57,6 +58,7 @@ int writeandraise(const std::string& target, int signal)
 
 TEST(Interrupt, SignalWhileWritingRemovesTheTemporaryFile)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "SIGINT, SIGTERM and SIGHUP are POSIX signals";
 #else
@@ -77,6 +79,7 @@ TEST(Interrupt, SignalWhileWritingRemovesTheTemporaryFile)
 
 TEST(Interrupt, SignalsKeepWhatTheyDidBeforeAndAfter)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "SIGINT, SIGTERM and SIGHUP are POSIX signals";
 #else

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ TEST(TempFile, HoldsDataAndLeavesNothingBehind)
 // no other open of it succeeds.
 TEST(TempFile, IsPrivate)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(unlinkedfstat);
     testsupport::TempDir dir;
     TempDirOverride tmpdir(dir.path().string());
     platform::FilePtr f = platform::opentempfile();

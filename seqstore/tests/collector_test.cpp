@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "recorder.h"
+#include "testsupport/wasmskip.h"
 
 using namespace seqtest;
 using testsupport::Bytes;
@@ -138,6 +139,7 @@ TEST(Collector, FilterCollectsOnlyItsTypes)
 
 TEST(Collector, DefaultWarnings)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(stderrcapture);
     testsupport::TempDir dir;
     const std::string name = dir.write(
         "w.mid", song(Track().noteoff(0, 0, 60).noteon(0, 0, 61, 1).noteon(0, 0, 62, 1).noteon(0, 0, 62, 0).end()));

@@ -90,10 +90,13 @@ TEST(EventRecords, BeatsPerMinuteIsNotCutTo16Bits)
         {1000000, 60},
         {0, 0},
         {-1, 0},
+        {451128, 133},    // 132.9999: rounded, not cut down
+        {571429, 105},
+        {40000000, 2},    // 1.5 rounds up
         {916, 65502},     // would be negative cut to 16 bits
-        {1831, 32768},    // just past the signed 16-bit range
+        {1831, 32769},    // just past the signed 16-bit range
         {1, 60000000},
-        {16777215, 3},    // the largest tempo a file can hold
+        {16777215, 4},    // the largest tempo a file can hold: 3.58
     };
     for (const Case& c : cases)
         EXPECT_EQ(TempoEvent(c.msperbeat).beatsperminute(), c.bpm) << c.msperbeat;

@@ -8,6 +8,7 @@
 #include "smfkit/midiwriter.h"
 #include "testsupport/process.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST(MidiWriterIndependent, MidicsvReadsEveryKindOfEvent)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     if (midicsv.empty())
         GTEST_SKIP() << "midicsv is not installed (Debian: apt-get install midicsv)";
     for (bool running : {false, true}) {

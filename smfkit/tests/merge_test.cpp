@@ -112,9 +112,9 @@ TEST(Merge, HeaderIsReadAtConstructionAndAgainAtTheStart)
 {
     // The construction reads the header quietly; a header error reaches the
     // override once, when read() looks at the header again.
-    Merged bad(Smf(3, 96).track(Track().end()).bytes());
+    Merged bad(Smf(1, 96).headerlength(5).track(Track().end()).bytes());
     EXPECT_EQ(bad.constructionerr, "");
-    EXPECT_EQ(bad.calls(), (Calls{"error: invalid midi version@0/0", "read=0"}));
+    EXPECT_EQ(bad.calls(), (Calls{"error: illegal midi header@0/0", "read=0"}));
 
     // A header warning reaches the override in mergestart, with the header
     // callback, and only there.

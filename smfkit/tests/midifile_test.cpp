@@ -13,6 +13,7 @@
 #include "platform/fileio.h"
 #include "smfkit/midifile.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -175,6 +176,7 @@ TEST(MidiFile, LargeFileIsReadIntoMemoryToo)
 // read to its end: the image holds every byte, in blocks that grow.
 TEST(FileImage, StreamThatCannotSeekIsReadToItsEnd)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(threads);
 #ifdef _WIN32
     GTEST_SKIP() << "made with a POSIX pipe";
 #else
@@ -280,6 +282,7 @@ TEST(MidiFile, WriteModeWritesTheWindowBack)
 
 TEST(MidiFile, FailedWriteIsReported)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(stderrcapture);
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
     struct Recording : MidiFile {
@@ -304,6 +307,7 @@ TEST(MidiFile, FailedWriteIsReported)
 
 TEST(MidiFile, DefaultMessagesGoToStandardError)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(stderrcapture);
     MidiFile f(nullptr, nullptr, smfkit::modewindow);
     testing::internal::CaptureStderr();
     f.error("missing midi header MThd");

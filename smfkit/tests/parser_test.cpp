@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "recorder.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -365,6 +366,7 @@ TEST(ParserEventSize, LargeEventsDoNotEndTheReading)
 
 TEST(ParserDefaults, ReaderWithoutOverridesIsSilentApartFromMessages)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(stderrcapture);
     Track t = Track().trackname(0, "x").tempo(0, 400000).timesig(0, 3, 2).keysig(0, 1, 0).program(0, 0, 1)
                   .control(0, 0, 7, 90).control(0, 0, 101, 0).control(0, 0, 100, 0).control(0, 0, 6, 2)
                   .sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7}).noteon(0, 0, 60, 100).pitchbend(5, 0, 100)

@@ -108,7 +108,7 @@ Converted convertsong(const Bytes& song, int n = 0)
     platform::FilePtr log = platform::opentempfile();
     Converted c;
     {
-        sngconv::Messages messages(log.get());
+        messages::Messages messages(log.get());
         c.status = sng2mid::convert(sng.c_str(), mid.c_str(), n, messages);
     }
     c.messages = readtext(log.get());

@@ -7,8 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "midilisting.h"
 #include "sng2mid/notes.h"
@@ -16,6 +23,7 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -46,6 +54,7 @@ std::string text(const std::vector<unsigned char>& b) { return std::string(b.beg
 
 TEST(Sng2midTool, Usage)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const std::string title = "KORG-i3 song to MIDI file converter, sng2mid " TUNEPACK_VERSION "\n";
     const std::string usage = "usage: sng2mid [--song N] file.sng file.mid\n";
@@ -82,6 +91,7 @@ TEST(Sng2midTool, Usage)
 
 TEST(Sng2midTool, WritesTheMidiFileAndReplacesAnOldOne)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     dir.write("song.sng", onenote());
     dir.write("song.mid", std::string("an old file"));
@@ -96,6 +106,7 @@ TEST(Sng2midTool, WritesTheMidiFileAndReplacesAnOldOne)
 
 TEST(Sng2midTool, FailuresLeaveTheTargetAsItWas)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     dir.write("empty.sng", songtest::SongFile().bytes());
     dir.write("song.sng", onenote());
@@ -127,6 +138,7 @@ TEST(Sng2midTool, FailuresLeaveTheTargetAsItWas)
 
 TEST(Sng2midTool, FullDiskIsAnError)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
     TempDir dir;
@@ -136,12 +148,63 @@ TEST(Sng2midTool, FullDiskIsAnError)
     EXPECT_EQ(r.err, "error: cannot write /dev/full: No space left on device\n");
 }
 
+// "-" is standard output, and a pipe, a FIFO or a character device gets the
+// MIDI file in one go: the same bytes as a file, no temporary file, no wait
+// (the check for a song file at the target opens only a regular file).
+TEST(Sng2midTool, PipesFifosAndStandardOutput)
+{
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
+    TempDir dir;
+    dir.write("song.sng", onenote());
+    ASSERT_EQ(sng2mid(dir, {"song.sng", "song.mid"}).status, 0);
+    const std::string midi = text(TempDir::read(dir.file("song.mid")));
+    ASSERT_GT(midi.size(), 14u);
+    struct Case {
+        const char* what;
+        const char* target;
+        bool pipe;
+    } cases[] = {
+        {"- into a file", "-", false},
+        {"- into a pipe", "-", true},
+#ifndef _WIN32
+        {"/dev/stdout, a pipe", "/dev/stdout", true},
+#endif
+    };
+    for (const Case& c : cases) {
+        testsupport::Run how{SNG2MID_EXE, {"song.sng", c.target}, dir.path().u8string()};
+        how.outputpipe = c.pipe;
+        const Ran r = testsupport::run(how);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.out, midi) << c.what;
+        EXPECT_EQ(dir.names(), (std::set<std::string>{"song.mid", "song.sng"})) << c.what;
+    }
+#ifndef _WIN32
+    const std::string fifo = dir.file("out.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    // Should the program never open the FIFO, the test's own opening below
+    // lets the reader go.
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const Ran r = sng2mid(dir, {"song.sng", "out.fifo"});
+    if (r.status != 0)
+        std::ofstream(fifo, std::ios::binary).flush();
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(received, midi);
+#endif
+}
+
 // MIDI -> tunepack -> song -> sng2mid -> MIDI: the notes come back at the
 // same times (96 units per beat) with their velocities (even ones: a song
 // file keeps velocity / 2), and tunepack makes the same song of the
 // round-tripped file.
 TEST(Sng2midTool, RoundTripsOfAssembledFiles)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     struct Case {
         const char* what;
         testsupport::Bytes midi;
@@ -215,6 +278,7 @@ std::vector<std::int16_t> wavsamples(const std::vector<unsigned char>& wav)
 
 TEST(Sng2midTool, TimidityPlaysARoundTrippedSong)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     if (timidity.empty())
         GTEST_SKIP() << "timidity is not installed (Debian: apt-get install timidity freepats)";
     if (freepats.empty())

@@ -52,7 +52,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=99"
 
 # The errors that refuse a file before anything is written: the input's
 # (cannot open, header, division) and the output's (too large, cannot write).
-refusal='^error: (cannot open .*|missing midi header MThd|illegal midi header|invalid midi version|unexpected end of file|unsupported midi time division \(SMPTE or zero\)|song too large for the song file .*|cannot write .*)$'
+refusal='^error: (cannot open .*|missing midi header MThd|illegal midi header|unexpected end of file|unsupported midi time division \(SMPTE or zero\)|song too large for the song file .*|cannot write .*)$'
 
 # A short digest of a file's bytes.
 digest() { sha256sum <"$1" | cut -c1-16; }

@@ -48,6 +48,23 @@ TEST(EndToEnd, TempoAtTheStartInAnotherTrackChunkCountsToo)
 
 // ---- Song-start values of the channels ---------------------------------------------------
 
+// Sequencers write 133 bpm as 451,128 microseconds per beat (132.9999) and
+// 105 bpm as 571,429 (104.99998): rounded, they are 133 and 105 again, not
+// 132 and 104. Format 0, a note at the start and one at beat 4.
+TEST(EndToEnd, TempoIsRoundedToWholeBeatsPerMinute)
+{
+    Track t;
+    t.tempo(0, 451128).noteon(0, 0, 60, 100).noteoff(96, 0, 60);
+    t.tempo(288, 571429).noteon(0, 0, 62, 100).noteoff(96, 0, 62).end();
+    Converted c = convert(Smf(0, 96).track(t).bytes());
+    EXPECT_EQ(c.status, 0) << c.messages;
+    EXPECT_EQ(c.song.songs[0].settings.tempobyte, 103);
+    EXPECT_EQ(trackevents(c.song, 16), (Lines{"m1 @0 tempo 105 bpm"}));
+    const auto& events = c.song.songs[0].tracks[16].measures.at(1).events;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].data2, 75);
+}
+
 TEST(EndToEnd, FirstProgramVolumeAndPanAtTheStartAreTheChannelsSettings)
 {
     Track conductor;
@@ -223,7 +240,7 @@ TEST(EndToEnd, SongNameFromTheFirstChunksFirstNonEmptyTrackName)
     struct Case {
         const char* what;
         Track first, second;
-        std::string name; // empty: the template's name stays
+        std::string name; // the name field up to its first 0x00
     };
     std::vector<Case> cases;
     {
@@ -233,22 +250,40 @@ TEST(EndToEnd, SongNameFromTheFirstChunksFirstNonEmptyTrackName)
         cases.push_back(c);
     }
     {
-        Case c{"a name in the second chunk only", {}, {}, ""};
+        Case c{"in Latin-1", {}, {}, "Fur Elise"};
+        c.first.trackname(0, "F\xfcr Elise").end();
+        cases.push_back(c);
+    }
+    {
+        Case c{"a name that folds to nothing names nothing: a later one does", {}, {}, "Later"};
+        c.first.trackname(0, "\xe4\xb8\xad\xe6\x96\x87").trackname(0, "\xc2\xa0  ").trackname(0, "Later").end();
+        cases.push_back(c);
+    }
+    {
+        Case c{"a name in the second chunk only: the file's name", {}, {}, "in"};
         c.first.text(0, 1, "a text").end();
         c.second.trackname(0, "Second").end();
         cases.push_back(c);
     }
     for (Case& c : cases) {
         Converted out = convert(format1(96, c.first, {c.second}));
-        if (c.name.empty()) {
-            EXPECT_TRUE(out.song.songs[0].settings.templatename) << c.what;
-        } else {
-            EXPECT_EQ(out.song.songs[0].settings.name, c.name) << c.what;
-        }
+        EXPECT_EQ(out.song.songs[0].settings.name, c.name) << c.what;
     }
 }
 
-// ---- Time signatures -------------------------------------------------------------------------------
+// The track name "Für Elise" in UTF-8, cut inside nothing: the display
+// shows "Fur Elise", and the field ends in one 0x00.
+TEST(EndToEnd, SongNameInUtf8IsFoldedToAscii)
+{
+    Track t;
+    t.trackname(0, "F\xc3\xbcr Elise").noteon(0, 0, 60, 100).noteoff(96, 0, 60).end();
+    Converted c = convert(Smf(0, 96).track(t).bytes());
+    EXPECT_EQ(c.status, 0) << c.messages;
+    const std::size_t field = 16 + 0x35;
+    ASSERT_GE(c.file.size(), field + 10);
+    EXPECT_EQ(Bytes(c.file.begin() + field, c.file.begin() + field + 10),
+              (Bytes{'F', 'u', 'r', ' ', 'E', 'l', 'i', 's', 'e', 0x00}));
+}
 
 TEST(EndToEnd, MeasuresCarryTheirTimeSignatures)
 {

@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -246,9 +247,12 @@ Outcome convertfailing(const Bytes& midi, Form form, Target target, std::uint64_
     seqstore::RecordPool::local().trim();
 
     injector = Injector{true, persist, 0, failat, 0};
-    const int status = form == Form::set         ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
-                       : form == Form::continued ? sngconv::convertset(alone, out.c_str(), true, captured.messages)
-                                                 : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    // Under the watch a program has from its entry.
+    const int status = sngconv::watchmemory(captured.messages, [&] {
+        return form == Form::set         ? sngconv::convertset(inputs, out.c_str(), false, captured.messages)
+               : form == Form::continued ? sngconv::convertset(alone, out.c_str(), true, captured.messages)
+                                         : sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    });
     const Injector seen = injector;
     injector.armed = false;
 
@@ -301,6 +305,13 @@ bool endswith(const std::string& text, const std::string& end)
 
 TEST(MemoryFault, EveryFailedAllocationEndsInOutOfMemory)
 {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's C++ library allocates inside std::filesystem::equivalent,
+    // which may not throw: a failure there ends the program (with "error:
+    // out of memory", as the watch does wherever an exception cannot pass),
+    // the test program with it.
+    GTEST_SKIP() << "under WebAssembly: an allocation failing in emscripten's filesystem::equivalent ends the program";
+#endif
     struct Song {
         const char* what;
         Bytes midi;
@@ -398,6 +409,7 @@ TEST(MemoryFault, MessageThatCannotBeRememberedReportsOutOfMemory)
 // there before, which aborts. In a child process (POSIX).
 TEST(MemoryFault, TerminationAfterMemoryRanOutEndsInOutOfMemory)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "the program ends in a child process (fork)";
 #else

@@ -6,6 +6,7 @@
 
 #include "conversionhelpers.h"
 #include "testsupport/process.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ std::string writelines(int upto)
 
 TEST(Program, ConvertsAndReportsItsPasses)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     Track conductor;
     conductor.trackname(0, "Two").end();
@@ -45,6 +47,7 @@ TEST(Program, ConvertsAndReportsItsPasses)
 
 TEST(Program, RefusesWhatItCannotConvert)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     std::string target = dir.write("out.sng", Bytes{'k', 'e', 'e', 'p'});
     Outcome missing = tunepack(dir, dir.file("none.mid"), target);
@@ -59,6 +62,7 @@ TEST(Program, RefusesWhatItCannotConvert)
 
 TEST(Program, DamagedFileGivesTheSongAndStatusOne)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     Track music;
     music.noteon(0, 0, 60, 100).noteoff(96, 0, 60).event(96, {0x90, 62});
@@ -72,6 +76,7 @@ TEST(Program, DamagedFileGivesTheSongAndStatusOne)
 
 TEST(Program, HeaderWarningOnceForAllPasses)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     // Format 0 with two track chunks: "wrong midi type", read by every pass.
     TempDir dir;
     Track a;
@@ -87,6 +92,7 @@ TEST(Program, HeaderWarningOnceForAllPasses)
 
 TEST(Program, ALongSongContinuedInTheTwoFileForm)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     // 300 measures of 4/4 with a C4 in each, and a C5 from the middle of
     // measure 255 into measure 256.
     TempDir dir;

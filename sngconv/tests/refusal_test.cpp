@@ -79,7 +79,6 @@ TEST(Refusal, HeaderTheReaderRejects)
         {"a web page", Bytes{'<', 'h', 't', 'm', 'l', '>', '\n'}, "error: missing midi header MThd\n"},
         {"the header beyond the reach of the search", Smf(1, 96).prefix(junk(4000)).track(onenote()).bytes(),
          "error: missing midi header MThd\n"},
-        {"format 3", Smf(3, 96).track(onenote()).bytes(), "error: invalid midi version\n"},
         {"a header chunk of 4 bytes", Smf(1, 96).headerlength(4).track(onenote()).bytes(), "error: illegal midi header\n"},
         {"SMPTE division, 25 frames of 40", Smf(1, 0xE728).track(onenote()).bytes(),
          "error: unsupported midi time division (SMPTE or zero)\n"},
@@ -99,6 +98,12 @@ TEST(Refusal, NotRefused)
     Converted prefixed = convert(Smf(1, 96).prefix(junk(1000)).track(onenote()).bytes());
     EXPECT_EQ(prefixed.status, 0) << prefixed.messages;
     EXPECT_EQ(trackevents(prefixed.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96"}));
+
+    // A damaged format word (0x6D01) is read as format 1, with a warning.
+    Converted format = convert(Smf(0x6D01, 96).track(onenote()).bytes());
+    EXPECT_EQ(format.status, 0) << format.messages;
+    EXPECT_EQ(trackevents(format.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96"}));
+    EXPECT_EQ(diagnostics(format.messages), "warning: unknown midi format 27905 read as format 1\n");
 
     // No tracks at all: an empty song.
     Converted none = convert(Smf(1, 96).ntracks(0).track(onenote()).bytes());

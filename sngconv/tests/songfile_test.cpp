@@ -20,6 +20,7 @@
 #include "testhelpers.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 #include "transcribed.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(Convert, EmptySong)
     EXPECT_EQ(sngconv::convert(mid.c_str(), sng.c_str(), out.messages), 0);
     Bytes file = TempDir::read(sng);
     EXPECT_EQ(file.size(), 3718u);
-    EXPECT_EQ(file, sngtest::expectedemptysong());
+    EXPECT_EQ(file, sngtest::expectedemptysong("empty")); // named after its file
     EXPECT_NE(out.text().find(progresslines()), std::string::npos);
 }
 
@@ -107,7 +108,7 @@ TEST(Convert, LinksAndDevices)
         EXPECT_EQ(out.text().find("error:"), std::string::npos) << target;
     }
     EXPECT_TRUE(fs::is_symlink(dir.file("link.sng")));
-    EXPECT_EQ(TempDir::read(real), sngtest::expectedemptysong());
+    EXPECT_EQ(TempDir::read(real), sngtest::expectedemptysong("empty"));
     struct stat st;
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -120,6 +121,7 @@ TEST(Convert, LinksAndDevices)
 // untouched. Runs in a child process so that the limit ends with it.
 TEST(Convert, WriteFailingPartWay)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     std::string mid = writeemptymidi(dir);
     std::string sng = dir.write("song.sng", std::string("the user's old song"));

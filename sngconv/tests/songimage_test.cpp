@@ -191,7 +191,7 @@ TEST(SongImage, SetTimesigOnlyOnExistingMeasures)
 TEST(SongImage, PutwordIsLowByteFirst)
 {
     std::uint8_t b[2];
-    SongImage::putword(b, 0x122D);
+    sngformat::putword(b, 0x122D);
     EXPECT_EQ(b[0], 0x2D);
     EXPECT_EQ(b[1], 0x12);
 }

@@ -1,6 +1,8 @@
 // Sets of MIDI files in one song file, long songs continued in the next
 // songs, and targets that must not be written over.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -103,6 +105,66 @@ TEST(SongSet, EachSongIsItsFileConvertedAlone)
         EXPECT_TRUE(songtracks(set.file, s).empty()) << s;
     }
     EXPECT_EQ(set.song.songs[2].settings.name, "Song 2");
+}
+
+// A song its MIDI file does not name is named after the file: the file
+// name's last component without its last extension, folded to ASCII.
+TEST(SongName, AfterItsFileWhenTheFileNamesNone)
+{
+    const Bytes unnamed = Smf(0, 96).track(Track().noteon(0, 0, 60, 100).noteoff(96, 0, 60).end()).bytes();
+    struct Case {
+        std::string file; // UTF-8
+        std::string name; // the name field; empty: the template's name stays
+    } cases[] = {
+        {"pop909_049.mid", "pop909_049"},
+        {"Ode.MID", "Ode"},
+        {"x.tar.mid", "x.tar"},
+        {"song.", "song"},
+        {"no extension", "no extensi"},
+        {".mid", ".mid"},
+        {"F\xc3\xbcr Elise.mid", "Fur Elise"},
+        {"\xe4\xb8\xad\xe6\x96\x87.mid", ""}, // folds to nothing
+        {"   .mid", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.utf8file(c.file);
+        std::ofstream(std::filesystem::u8path(path), std::ios::binary)
+            .write(reinterpret_cast<const char*>(unnamed.data()), static_cast<std::streamsize>(unnamed.size()));
+        const std::string out = dir.file("out.sng");
+        sngtest::CapturedMessages captured;
+        ASSERT_EQ(sngconv::convert(path.c_str(), out.c_str(), captured.messages), 0) << c.file << captured.text();
+        const sngdump::Settings settings = sngdump::readsong(TempDir::read(out)).songs[0].settings;
+        if (c.name.empty()) {
+            EXPECT_TRUE(settings.templatename) << c.file << ": " << settings.name;
+        } else {
+            EXPECT_EQ(settings.name, c.name) << c.file;
+        }
+    }
+#ifndef _WIN32
+    // A file name in Latin-1 bytes reads as Latin-1.
+    TempDir dir;
+    const std::string latin1 = dir.write("F\xfcr Elise.mid", unnamed);
+    const std::string out = dir.file("out.sng");
+    sngtest::CapturedMessages captured;
+    ASSERT_EQ(sngconv::convert(latin1.c_str(), out.c_str(), captured.messages), 0) << captured.text();
+    EXPECT_EQ(sngdump::readsong(TempDir::read(out)).songs[0].settings.name, "Fur Elise");
+#endif
+
+    // In a set each song is named after its own file; a track name still
+    // comes first.
+    TempDir dir3;
+    dir3.write("Intro.mid", unnamed);
+    dir3.write("Verse 2.mid", unnamed);
+    dir3.write("named.mid", smallsong(1));
+    dir3.write("Coda.mid", unnamed);
+    SetRun set = runset(dir3, {"Intro.mid", "Verse 2.mid", "named.mid", "Coda.mid"});
+    ASSERT_EQ(set.status, 0) << set.messages;
+    EXPECT_EQ(set.song.songs[0].settings.name, "Intro");
+    EXPECT_EQ(set.song.songs[1].settings.name, "Verse 2");
+    EXPECT_EQ(set.song.songs[2].settings.name, "Song 1");
+    EXPECT_EQ(set.song.songs[3].settings.name, "Coda");
+    EXPECT_TRUE(set.song.songs[4].settings.templatename);
 }
 
 TEST(SongSet, EachInputsLinesFollowItsSongLine)

@@ -16,6 +16,7 @@
 #include "sngconv/songimage.h"
 #include "sngconv/trackbuffer.h"
 #include "testhelpers.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -164,8 +165,8 @@ TEST(Swap, UnreadableSwapFailsTheWrite)
     EXPECT_EQ(track.append(1, b, 4), 0);
     EXPECT_EQ(track.measure(1)->length(), 1000u);
 
-    platform::FilePtr f = platform::opentempfile();
-    sngconv::SongStream out(f.get());
+    Bytes file;
+    sngconv::SongStream out(file);
     EXPECT_EQ(track.write(out), 0);
     EXPECT_FALSE(out.ok());
     EXPECT_NE(out.error(), 0);
@@ -266,6 +267,7 @@ TEST(Swap, FailingWritesKeepTheMeasuresInMemory)
 // fail, in a process of its own; POSIX only.)
 TEST(Swap, FailedWriteStopsSwapping)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "file-size limits are POSIX";
 #else

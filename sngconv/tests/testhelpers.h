@@ -12,6 +12,7 @@
 #include "sngconv/songimage.h"
 #include "sngconv/songstream.h"
 #include "sngconv/trackbuffer.h"
+#include "testsupport/capturedmessages.h"
 #include "testsupport/tempdir.h"
 
 namespace sngtest {
@@ -32,31 +33,17 @@ inline Bytes readall(std::FILE* f)
 }
 
 // A Messages object whose output the test can read.
-class CapturedMessages {
-public:
-    CapturedMessages() : file_(platform::opentempfile()), messages(file_.get()) {}
-    std::string text()
-    {
-        Bytes b = readall(file_.get());
-        return std::string(b.begin(), b.end());
-    }
-
-private:
-    platform::FilePtr file_;
-
-public:
-    sngconv::Messages messages;
-};
+using testsupport::CapturedMessages;
 
 // The bytes that TrackBuffer::write puts into a file.
 inline Bytes writetrack(sngconv::TrackBuffer& track, int* result = nullptr)
 {
-    platform::FilePtr f = platform::opentempfile();
-    sngconv::SongStream out(f.get());
+    Bytes bytes;
+    sngconv::SongStream out(bytes);
     int r = track.write(out);
     if (result)
         *result = r;
-    return readall(f.get());
+    return bytes;
 }
 
 // Appends bytes to a measure, growing the track as needed.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "testhelpers.h"
 
@@ -68,11 +69,16 @@ inline Bytes expectedheader()
 // The whole file of a song without any data: the header, song 0's record
 // with tempo 120 (byte 0x5A) and the channel defaults (program 0, the drum
 // kit 128 on channel 10, volume 100, pan 15), songs 1 to 9 as the template,
-// the extra table of empty entries and every address 0x122D.
-inline Bytes expectedemptysong()
+// the extra table of empty entries and every address 0x122D. With a name,
+// song 0 carries it (the template's "NEW SONG  " without).
+inline Bytes expectedemptysong(const std::string& name = "")
 {
     Bytes song0 = expectedtemplate();
     song0[0x31] = 0x5A;
+    if (!name.empty()) {
+        std::fill(song0.begin() + 0x35, song0.begin() + 0x35 + 10, 0);
+        std::copy(name.begin(), name.end(), song0.begin() + 0x35);
+    }
     for (int c = 0; c < 16; ++c) {
         Bytes ch = writtenchannel(c, c == 9 ? 128 : 0, 100, 15);
         std::copy(ch.begin(), ch.end(), song0.begin() + 0x5D + 12 * c);

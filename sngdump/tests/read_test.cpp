@@ -1,7 +1,8 @@
 // Decoding song files: songs, song 0's settings, tracks, measures, events.
 #include "songbuilder.h"
 
-#include "sngdump/layout.h"
+#include "sngformat/layout.h"
+#include "sngformat/record.h"
 #include "sngdump/describe.h"
 #include "sngdump/song.h"
 
@@ -39,8 +40,8 @@ TEST(SngdumpRead, TheTemplatesAgree)
     // The builder's record is written out from the format's tables on its
     // own; the reader keeps its own copy. They must be the same bytes.
     Bytes mine = templaterecord();
-    ASSERT_EQ(mine.size(), sngdump::recordsize);
-    EXPECT_TRUE(std::equal(mine.begin(), mine.end(), sngdump::templaterecord().begin()));
+    ASSERT_EQ(mine.size(), sngformat::recordsize);
+    EXPECT_TRUE(std::equal(mine.begin(), mine.end(), sngformat::recordtemplate().begin()));
 }
 
 TEST(SngdumpRead, SongSettings)
@@ -148,7 +149,7 @@ TEST(SngdumpRead, EventFieldsAndOffsets)
     sngdump::Song song = sngdump::readsong(file);
     ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
     const sngdump::Track& t = song.songs[0].tracks[2];
-    EXPECT_EQ(t.offset, sngdump::trackdataoffset);
+    EXPECT_EQ(t.offset, sngformat::trackdataoffset);
     EXPECT_EQ(t.written, 24u); // two headers, three events, the end record
     EXPECT_EQ(t.space, 32u);
     EXPECT_TRUE(t.hasend);

@@ -3,7 +3,7 @@
 #include "minijson.h"
 #include "songbuilder.h"
 
-#include "sngdump/layout.h"
+#include "sngformat/layout.h"
 #include "sngdump/output.h"
 #include "sngdump/describe.h"
 #include "sngdump/song.h"
@@ -126,18 +126,18 @@ TEST(SngdumpRobust, LargestAndLongerFiles)
     // A file as long as 16-bit addresses reach, all of it one track of
     // zeros; and one byte more.
     Bytes file = SongFile().bytes();
-    file.resize(sngdump::maxfilesize, 0);
+    file.resize(sngformat::maxfilesize, 0);
     for (int k = 1; k < 271; ++k) {
         file[addressesat + 2 * k] = 0xFF;
         file[addressesat + 2 * k + 1] = 0xFF;
     }
     sngdump::Song song = sngdump::readsong(file);
-    EXPECT_EQ(song.songs[0].tracks[0].space, sngdump::maxfilesize - 3718);
+    EXPECT_EQ(song.songs[0].tracks[0].space, sngformat::maxfilesize - 3718);
     EXPECT_EQ(song.problems.size(), 1001u);
     file.push_back(0);
     song = sngdump::readsong(file);
     bool toolong = false;
     for (const auto& p : song.problems)
-        toolong = toolong || (p.offset == sngdump::maxfilesize && p.message.find("16-bit addresses") != std::string::npos);
+        toolong = toolong || (p.offset == sngformat::maxfilesize && p.message.find("16-bit addresses") != std::string::npos);
     EXPECT_TRUE(toolong) << sngdump::problemlines(song);
 }

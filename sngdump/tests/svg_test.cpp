@@ -9,6 +9,7 @@
 
 #include "testsupport/process.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,7 @@ std::pair<unsigned, unsigned> pngsize(const Bytes& png)
 
 TEST(SngdumpSvg, ARealRendererDrawsIt)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     const std::string rsvg = RSVG_CONVERT_EXE;
     if (rsvg.empty())
         GTEST_SKIP() << "rsvg-convert is not installed (Debian: apt-get install librsvg2-bin)";

@@ -5,8 +5,11 @@
 #include "platform/fileio.h"
 #include "testsupport/process.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 #include <gtest/gtest.h>
+
+#include "cmdline/options.h"
 
 #include <cstdio>
 #include <string>
@@ -40,6 +43,7 @@ const char usage[] = "usage: sngdump [options] file.sng\n";
 
 TEST(SngdumpTool, ValidAndInvalidFiles)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     std::string good = dir.write("good.sng", validsong());
     Bytes damaged = validsong();
@@ -74,6 +78,7 @@ TEST(SngdumpTool, ValidAndInvalidFiles)
 
 TEST(SngdumpTool, UsageAndUnreadableFiles)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     std::string good = dir.write("good.sng", validsong());
     std::string dashed = dir.write("-x.sng", validsong());
@@ -106,13 +111,14 @@ TEST(SngdumpTool, UsageAndUnreadableFiles)
     EXPECT_NE(help.out.find("\n      --json "), std::string::npos) << help.out;
     Outcome version = sngdump(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("sngdump ") + TUNEPACK_VERSION + "\n");
+    EXPECT_EQ(version.out, cmdline::versiontext("sngdump"));
     EXPECT_EQ(version.err, "");
 }
 
 #ifndef _WIN32
 TEST(SngdumpTool, AFileThatNeverEnds)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     // Reading stops past the largest possible song file.
     testsupport::TempDir dir;
     Outcome r = sngdump(dir, {"/dev/zero"});
@@ -125,6 +131,7 @@ TEST(SngdumpTool, AFileThatNeverEnds)
 // "-" reads the song file from standard input (a pipe), byte for byte.
 TEST(SngdumpTool, StandardInput)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     const Bytes song = validsong();
     const std::string file = dir.write("good.sng", song);
@@ -150,6 +157,7 @@ TEST(SngdumpTool, StandardInput)
 // a song name in Latin-1 reads as its Latin-1 characters.
 TEST(SngdumpTool, JsonStringsHoldTheNamesCharacters)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     struct Case {
         const char* what;

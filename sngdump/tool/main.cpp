@@ -7,7 +7,9 @@
 
 namespace {
 
-// The arguments are UTF-8 on every system (see platform/program.h).
+// The arguments are UTF-8 on every system (see platform/program.h). Output
+// that does not reach standard output makes the status 2, as for a song
+// file that cannot be read.
 int program(int argc, char** argv)
 {
     return sngdump::runtool(argc, argv, std::cout, std::cerr);
@@ -15,4 +17,4 @@ int program(int argc, char** argv)
 
 } // namespace
 
-PLATFORM_PROGRAM_MAIN(program)
+PLATFORM_PROGRAM_MAIN(program, 2)

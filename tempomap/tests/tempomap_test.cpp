@@ -13,6 +13,7 @@
 #include "smfkit/mergereader.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 using testsupport::Bytes;
 using testsupport::Smf;
@@ -116,6 +117,7 @@ TEST(TempoMap, ReadsOnlyTheFirstTrackChunk)
 
 TEST(TempoMap, InvalidTimeSignaturesAreIgnored)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(stderrcapture);
     // Each: a time signature (numerator, power of two of the denominator) the
     // measure walk could not use, then a valid 3/4.
     struct Case {

@@ -8,7 +8,8 @@
 //                      argument (--name NAME); an optional value only
 //                      follows "=" (--report, --report=json)
 //   -h, --help         usage and every option on the output, status 0
-//   --version          the program and its version on the output, status 0
+//   --version          the program and its version, the copyright and the
+//                      licence on the output, status 0
 //   --                 ends the options: what follows are operands, so a
 //                      file may be named -x.mid
 //   -                  alone is an operand (standard input or output)
@@ -36,6 +37,9 @@ namespace cmdline {
 
 // The version of every program of the project, such as "1.0".
 const char* version();
+// What --version prints, as GNU programs do: "PROGRAM 1.0", the copyright
+// line, the licence and that there is no warranty, each on a line.
+std::string versiontext(const std::string& program);
 
 struct Option {
     enum class Value { none, required, optional };

@@ -1,5 +1,6 @@
 // JSON strings, as the programs' --json and --report=json outputs write
-// them.
+// them, and text shown to a person with control characters written the
+// same way.
 #pragma once
 
 #include <string>
@@ -13,5 +14,14 @@ namespace jsontext {
 // is taken as the Latin-1 character of its value, so that the result is
 // always valid JSON and no byte is lost: "Caf\xE9" gives "Caf\u00E9".
 std::string quoted(const std::string& text);
+
+// `text` as it is shown to a person, on a terminal or anywhere else: a
+// name (of a file, a song, an option) given by someone else may hold
+// control characters, which a terminal would obey (ESC starts a command
+// that can colour, move or retitle). They are written as quoted() writes
+// them, \u00NN, and so is a byte of no valid UTF-8 character; everything
+// else, " and \ included, is kept as it is. Every message, listing and
+// report that shows such a name goes through this one function.
+std::string printable(const std::string& text);
 
 } // namespace jsontext

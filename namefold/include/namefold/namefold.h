@@ -14,6 +14,11 @@
 #include <string>
 #include <string_view>
 
+// MinGW's <ctype.h>, which <string> brings in, defines toascii() as a macro.
+#ifdef toascii
+#undef toascii
+#endif
+
 namespace namefold {
 
 // The printable ASCII of a name.

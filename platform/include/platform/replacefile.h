@@ -28,8 +28,20 @@ namespace platform {
 // a file that another program holds open so that it cannot be replaced,
 // are refused (EACCES) by open().
 //
+// A file that is made in memory first takes the other way: prepare() checks
+// everything open() does and creates nothing (a device or a pipe is opened,
+// as it creates nothing either); put() then makes the temporary file,
+// writes the whole file in one go and commits it. The temporary file
+// exists only while the file is written.
+//
 // Failures return false and leave the system's error number in error();
 // running out of memory is ENOMEM, with nothing left behind.
+// When a replacing file's data must be on the disk. `now`: before the
+// rename, so that a crash right after it cannot leave an empty file. `later`:
+// the same for a file that replaces one (what the user had stays safe); a
+// new file is left to one syncfolder() after a run that makes many.
+enum class Sync { now, later };
+
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -38,11 +50,16 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool open(const char* target);
+    // open() up to the temporary file, which put() makes.
+    bool prepare(const char* target);
+    // After prepare() (or open()): writes `count` bytes as the whole file
+    // and commits it with `sync`.
+    bool put(const void* bytes, std::size_t count, Sync sync = Sync::now);
     // The stream to write to; null before a successful open().
     std::FILE* stream() const { return file_.get(); }
     // Flushes and closes the output and, for a temporary file, gives it its
     // permissions and renames it over the target.
-    bool commit();
+    bool commit(Sync sync = Sync::now);
     // Closes the output and removes the temporary file, if any.
     void abandon();
 
@@ -53,7 +70,10 @@ public:
 
 private:
     // open() without the care for memory running out; one for each system.
-    bool start(const char* target);
+    // `maketemporary`: false for prepare().
+    bool start(const char* target, bool maketemporary);
+    bool opentemporary();
+    bool guarded(const char* target, bool maketemporary);
     bool fail(int error);
 
     FilePtr file_;
@@ -64,11 +84,18 @@ private:
     long owner_ = -1;
     long group_ = -1;
     int error_ = 0;
+    bool pending_ = false; // prepared: the temporary file is still to be made
 };
 
 // Removes the temporary file that a ReplacingFile is writing, if there is
 // one, at once: for a program that has to end without unwinding (see
 // sngconv/memorywatch.h). Allocates nothing. On Windows it does nothing.
 void removeunfinishedfile();
+
+// Puts on the disk what the files made in folder `utf8dir` hold, and the
+// folder's entries: once, after files were committed with Sync::later.
+// Returns 0 or the system's error number. On Windows every file is on the
+// disk when it is committed, and this does nothing.
+int syncfolder(const char* utf8dir);
 
 } // namespace platform

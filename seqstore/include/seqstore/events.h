@@ -26,7 +26,7 @@ public:
     MidiEvent() = default;
     virtual ~MidiEvent() = default;
 
-    // Records made with new take a block of the thread's RecordPool.
+    // Records made with new take a block of the program's RecordPool.
     static void* operator new(std::size_t size);
     static void operator delete(void* record, std::size_t size) noexcept;
 
@@ -173,9 +173,17 @@ public:
     static constexpr const char* typename_ = "Tempo";
     explicit TempoEvent(long msperbeat) : msperbeat_(std::int32_t(msperbeat)) {}
 
-    // 60,000,000 / msperbeat_, whole beats per minute; 0 for a tempo of 0 or
-    // below. Not cut to 16 bits: 916 microseconds per beat give 65502.
-    std::int32_t beatsperminute() const { return msperbeat_ > 0 ? 60000000 / msperbeat_ : 0; }
+    // 60,000,000 / msperbeat_ rounded to whole beats per minute (a half
+    // rounds up): 451,128 microseconds, what sequencers write for 133 bpm,
+    // give 133. 0 for a tempo of 0 or below. Not cut to 16 bits: 916
+    // microseconds per beat give 65502.
+    std::int32_t beatsperminute() const
+    {
+        if (msperbeat_ <= 0)
+            return 0;
+        const std::int64_t m = msperbeat_;
+        return static_cast<std::int32_t>((60000000 + m / 2) / m);
+    }
 
     std::int32_t msperbeat_; // microseconds per beat
 };

@@ -6,8 +6,9 @@
 // from larger chunks and kept for the next record. When no record is left
 // the chunks go back to the heap, all but the first.
 //
-// Each thread has a pool of its own: a record is deleted on the thread that
-// made it. The records use it through their operator new and delete
+// The program has one pool, made before it starts, and uses it from one
+// thread: the library is not for programs that read on several threads at
+// once. The records use it through their operator new and delete
 // (events.h); nothing else needs to.
 #pragma once
 
@@ -40,7 +41,7 @@ public:
     std::size_t live() const { return live_; }
     std::size_t chunks() const { return chunks_.size(); }
 
-    // The pool of the calling thread.
+    // The program's pool.
     static RecordPool& local();
 
 private:

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "cmdline/options.h"
-#include "sngconv/messages.h"
+#include "messages/messages.h"
+#include "sngformat/layout.h"
 
 namespace sng2mid {
 
 // The songs of a song file are numbered 0 to 9.
-constexpr int lastsong = 9;
+constexpr int lastsong = sngformat::songcount - 1;
 
 // Writes song `song` of `sngfile` into `midfile` (names as given on the
 // command line, UTF-8) and returns the exit status: 1 when an error was
@@ -21,7 +22,7 @@ constexpr int lastsong = 9;
 // REASON"; a file that was there stays as it was). A damaged song file is converted as far
 // as it could be read, after one error line per problem found in it, in
 // the form sngdump prints them ("problem at 0x000E9A: ...").
-int convert(const char* sngfile, const char* midfile, int song, sngconv::Messages& messages);
+int convert(const char* sngfile, const char* midfile, int song, messages::Messages& messages);
 
 // The option --song N: a song of a song file, 0 to lastsong, into `song`.
 cmdline::Option songoption(int& song, const char* help);

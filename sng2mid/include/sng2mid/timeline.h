@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "sngdump/notes.h"
+#include "sngformat/meter.h"
 #include "sngdump/song.h"
 
 namespace sng2mid {
 
 // Units per beat of a song file's positions, and of the MIDI files made of it.
-using sngdump::unitsperbeat;
-constexpr std::uint8_t commontimecode = 0x13; // 4/4
+using sngformat::unitsperbeat;
+constexpr std::uint8_t commontimecode = sngformat::commontime; // 4/4
 
 struct Meter {
     int numerator = 4;

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+#include "sngformat/events.h"
+#include "sngformat/meter.h"
+#include "sngformat/record.h"
+
 namespace sngconv {
 
 // i3 positions count 96 units per beat.
-constexpr int i3unitsperbeat = 96;
+constexpr int i3unitsperbeat = sngformat::unitsperbeat;
 
 // A time inside a measure, in units of the MIDI file (`unitsperbeat` per
 // beat), as an i3 position: unchanged at 96 units per beat, else
@@ -48,15 +52,15 @@ constexpr std::int16_t panscale(std::int16_t value)
 constexpr int bankselectcontroller = 0;
 constexpr int bankselectlowcontroller = 32;
 // The controllers of the song record's channel volume and pan.
-constexpr int volumecontroller = 7;
-constexpr int pancontroller = 10;
+using sngformat::pancontroller;
+using sngformat::volumecontroller;
 
 // Bank codes of the i3 program change.
-constexpr std::int16_t normalbank = 0;
-constexpr std::int16_t drumbank = 2;
+constexpr std::int16_t normalbank = sngformat::normalbank;
+constexpr std::int16_t drumbank = sngformat::drumbank;
 // The channel (0..15) of the drums, MIDI channel 10, and its program.
-constexpr int drumchannel = 9;
-constexpr std::int16_t drumkit = 128;
+using sngformat::drumchannel;
+constexpr std::int16_t drumkit = sngformat::drumkit;
 
 struct ProgramCode {
     std::int16_t bank;
@@ -76,8 +80,8 @@ constexpr ProgramCode programcode(int channel, int bankmsb, int banklsb, int pro
 }
 
 // The tempo range the instrument stores.
-constexpr std::int32_t slowesttempo = 40;
-constexpr std::int32_t fastesttempo = 240;
+constexpr std::int32_t slowesttempo = sngformat::slowesttempo;
+constexpr std::int32_t fastesttempo = sngformat::fastesttempo;
 
 // Beats per minute clamped to 40..240, taken whole before clamping: a tempo
 // of 916 microseconds per beat is 65502 beats per minute, the fastest tempo.

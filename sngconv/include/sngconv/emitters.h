@@ -26,9 +26,16 @@ inline void growtrackto(SongImage& song, int track, int count)
         growtrack(song, track, count);
 }
 
-// Names the song after `text` (its first 10 characters) unless it has a name
-// already; a null or empty text changes nothing. True when it named the song.
+// Names the song after `text` unless it has a name already: the text folded
+// to printable ASCII (namefold) and cut to namelength characters. A null
+// text, or one that folds to nothing or only spaces, changes nothing. True
+// when it named the song.
 bool setsongname(SongImage& song, const char* text);
+
+// Names a song that has no name yet after its MIDI file: the file name's
+// last component without its last extension, as setsongname takes it.
+// Standard input ("-") names nothing.
+bool namesongafterfile(SongImage& song, const char* midfile);
 
 // A note, one event per measure it touches (see putnote). The conversion
 // puts its notes in bar by bar as it reads them (ChannelBars).

@@ -1,13 +1,7 @@
-// The 4-byte events of an i3 track, appended to one measure of a track.
-//
-// Every event is 4 bytes. Its position, in 1/96-beat units from the start of
-// the measure, has 9 bits: bits 7..0 in byte 0, bit 8 in bit 0 of byte 1;
-// an encoder keeps the low 9 bits of the position it is given.
-//
-//   byte 1  note: 0x80 | velocity bits 6..1 | position bit 8
-//           other kinds: kind code (below) | position bit 8
-//   byte 2  note: length bits 7..0;  others: first data byte
-//   byte 3  note: key << 1 | length bit 8;  others: second data byte
+// The 4-byte events of an i3 track (their bytes: sngformat/events.h),
+// appended to one measure of a track. Positions are in 1/96-beat units from
+// the start of the measure; an encoder keeps the low 9 bits of the position
+// it is given.
 //
 // The encoders do not grow the track: the caller first makes the track hold
 // the measure (TrackBuffer::ensuremeasures(measure + 1)); otherwise the
@@ -18,24 +12,24 @@
 #include <cstdint>
 
 #include "sngconv/trackbuffer.h"
+#include "sngformat/events.h"
 
 namespace sngconv {
 
 // In a note event, as a start: the note began in an earlier measure; as a
 // length: the note goes on past the end of this measure.
-constexpr std::int16_t continuedposition = 510;
+constexpr std::int16_t continuedposition = sngformat::continued;
 
 // Kind codes in byte 1 of events other than notes.
-enum EventKind : std::uint8_t {
-    pitchkind = 0x10,
-    aftertouchkind = 0x20,
-    programkind = 0x30,
-    controlkind = 0x40,
-    polyaftertouchkind = 0x50,
-};
+using EventKind = sngformat::Kind;
+constexpr EventKind pitchkind = sngformat::pitchbendkind;
+constexpr EventKind aftertouchkind = sngformat::aftertouchkind;
+constexpr EventKind programkind = sngformat::programkind;
+constexpr EventKind controlkind = sngformat::controlkind;
+constexpr EventKind polyaftertouchkind = sngformat::polyaftertouchkind;
 
 // The controller that carries tempo changes on the song-wide track.
-constexpr std::int16_t tempocontroller = 107;
+constexpr std::int16_t tempocontroller = sngformat::tempocontroller;
 
 // A note: from a position in its first measure to a position in its last.
 // With `nostart` it has no start of its own (it sounds from before its
@@ -62,7 +56,7 @@ struct NotePiece {
 };
 // Its 4 bytes: the length is the end less the start, or the end where the
 // start is 510, or 510 where the end is. Velocities are clamped to 0..127.
-void noteevent(const NotePiece& piece, std::uint8_t* event);
+sngformat::EventBytes noteevent(const NotePiece& piece);
 
 // One note event in every measure from the note's first measure to its
 // last: in the first with its start, in the last with its end, and 510 for

@@ -15,7 +15,9 @@
 //  3. the channels in use are marked, each with its progress line "load midi
 //     channel N  \r" (0 to 15, in channel order), and the channel tracks move
 //     to the swap file (their bars that are done have gone there during the
-//     reading already).
+//     reading already);
+//  4. a song the file does not name is named after the file (see
+//     namesongafterfile).
 //
 // The lines and messages are those of the original reading of the file once
 // for the song-wide events and once per channel in use.

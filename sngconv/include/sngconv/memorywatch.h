@@ -26,8 +26,9 @@ namespace sngconv {
 // the handler that was there before.
 //
 // Watches nest; each puts back the new handler, the terminate handler and
-// the Messages it found. The conversions run under watchmemory(), below,
-// and so does the whole of the program, from before its first allocation.
+// the Messages it found. A program has one, installed at its entry through
+// watchmemory() (below), before its first allocation; the conversions it
+// runs only end as failsoutofmemory() says.
 class MemoryWatch {
 public:
     explicit MemoryWatch(Messages& messages);
@@ -41,15 +42,14 @@ private:
     std::terminate_handler previousterminate_;
 };
 
-// Runs a conversion (a callable returning its exit status) under a
-// MemoryWatch: the one place where a conversion that runs out of memory
-// ends. Returns the conversion's status, or 1 when memory ran out; then
-// "error: out of memory" has been reported, and an exception that came
-// this far has taken the songs and the song file's temporary file with it.
+// Runs a conversion (a callable returning its exit status) so that memory
+// running out ends it and goes no further: returns the conversion's status,
+// or 1 when memory ran out; then "error: out of memory" has been reported,
+// and an exception that came this far has taken the songs and the song
+// file's temporary file with it.
 template <class Conversion>
-int watchmemory(Messages& messages, Conversion&& conversion)
+int failsoutofmemory(Messages& messages, Conversion&& conversion)
 {
-    MemoryWatch watch(messages);
     try {
         const int status = conversion();
         return messages.nomemory() ? 1 : status;
@@ -57,6 +57,14 @@ int watchmemory(Messages& messages, Conversion&& conversion)
         messages.outofmemory();
         return 1;
     }
+}
+
+// failsoutofmemory() under a MemoryWatch: the whole of a program.
+template <class Conversion>
+int watchmemory(Messages& messages, Conversion&& conversion)
+{
+    MemoryWatch watch(messages);
+    return failsoutofmemory(messages, conversion);
 }
 
 } // namespace sngconv

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "platform/replacefile.h"
@@ -22,48 +21,63 @@ std::string toolargetext(std::uint64_t length);
 // default "later measures are not stored".
 std::string toolongtext(const std::string& rest = "later measures are not stored");
 
-// Writes a song file song by song: open() writes the fixed parts (header,
-// ten template records, placeholder tables), add() writes one song's tracks
-// and keeps its record, commit() writes the records and both tables over
-// their placeholders and puts the file in place. The tracks of the songs
-// lie one after the other in slot order; a slot that gets no song keeps the
-// template record and no tracks.
+// Makes a song file song by song, in memory, and writes it in one go: add()
+// puts one song's tracks after those before it and keeps its record,
+// commit() puts the header, the records and both tables in front and writes
+// the whole file (at most 977830 bytes) through a ReplacingFile, for a
+// regular file, a pipe, a device and "-" (standard output) alike. The tracks
+// of the songs lie one after the other in slot order; a slot that gets no
+// song keeps the template record and no tracks.
 //
-// Everything goes to a temporary file beside the target, which replaces the
-// target only once every write, seek and the close succeeded; otherwise
-// "cannot write FILE: REASON" is reported and the target stays as it was.
-// A writer destroyed before commit() leaves the target untouched. A target
-// that cannot be replaced or cannot seek (a pipe, a device) and "-" for
-// standard output get the file in one go at commit(), made in memory.
+// The target is looked at when the first song's tracks are to be made
+// (files are prepared, nothing is created: a folder that is missing says so
+// before the tracks are made), and the temporary file beside it exists only
+// while commit() writes it; it replaces the target only once every write
+// and the close succeeded. Otherwise "cannot write FILE: REASON" is
+// reported and the target stays as it was. A writer destroyed before
+// commit() leaves the target untouched.
 //
-// The caller keeps the songs' track data within maxtrackdata (see
-// SongImage::tracklength), so that the 16-bit addresses do not wrap.
+// Songs whose track data together pass maxtrackdata, which the 16-bit
+// addresses reach, are counted and not made; commit() then reports "song
+// too large for the song file (...)" and writes nothing.
 class SongFileWriter {
 public:
-    explicit SongFileWriter(Messages& messages) : messages_(messages) {}
+    // `sngfile` as messages name it; null: the file is only made, in
+    // `bytes` when that is given (a check that writes nothing, or a file
+    // that goes elsewhere). `sync` as for ReplacingFile::commit().
+    SongFileWriter(Messages& messages, const char* sngfile, std::vector<std::uint8_t>* bytes = nullptr,
+                   platform::Sync sync = platform::Sync::now);
 
-    // Returns false after "cannot write".
-    bool open(const char* sngfile);
     // Writes `song` as song `slot`; slots come in increasing order, 0 to 9.
     // Returns false after "cannot write" (later calls do nothing).
     bool add(int slot, SongImage& song);
+    // Nothing is written (an input was refused); the songs are still
+    // counted.
+    void stop() { stopped_ = true; }
+    // The songs' track data so far, made or not.
+    std::uint64_t total() const { return total_; }
     // Returns true when the file was written and is in place.
     bool commit();
 
 private:
     bool cannotwrite(int error);
+    bool opentarget();
     // Address table entries up to the start of song `slot` (exclusive of
     // entries already set) get the current address: the songs between hold
     // nothing.
     void emptyupto(int slot);
 
     Messages& messages_;
-    const char* sngfile_ = nullptr; // as messages name it
+    const char* sngfile_; // as messages name it
+    std::vector<std::uint8_t>* bytes_;
+    platform::Sync sync_;
     platform::ReplacingFile output_;
+    bool opened_ = false;
     bool tostdout_ = false;
-    std::vector<std::uint8_t> memory_; // the file, when it goes out in one go
-    std::optional<SongStream> out_;
+    std::vector<std::uint8_t> memory_; // the file, its first trackdataoffset bytes filled at commit()
     bool failed_ = false;
+    bool stopped_ = false;
+    std::uint64_t total_ = 0;
     SongRecord records_[songcount];
     AddressTable addresstable_{};
     std::uint16_t address_ = baseaddress;
@@ -74,7 +88,7 @@ private:
 // (song 0's from the image, songs 1 to 9 empty), both tables and the track
 // data. Warns when the song has measures the file cannot hold, and refuses
 // a song whose track data does not fit the file's addresses before anything
-// is written. Returns true when the file was written.
+// is made. Returns true when the file was written.
 bool writesongfile(SongImage& song, const char* sngfile, Messages& messages);
 
 } // namespace sngconv

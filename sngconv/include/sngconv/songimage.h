@@ -43,8 +43,6 @@ public:
     // Stores timesigcode(numerator, denominator) as the meter code of the
     // measure when track `track` (0 to 16) has that measure.
     void settimesig(int track, int measure, int numerator, int denominator);
-    // Stores a 16-bit value low byte first.
-    static void putword(std::uint8_t* at, std::uint16_t value);
 
     // Bytes of track data that writetracks() puts into the file, with the
     // padding of every track.

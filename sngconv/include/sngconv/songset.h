@@ -1,8 +1,11 @@
 // A set of MIDI files in one song file, and songs longer than one song.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/replacefile.h"
 
 #include "sngconv/convert.h"
 #include "sngconv/messages.h"
@@ -31,6 +34,39 @@ namespace sngconv {
 // `reports` is given, each input's report is added to it, in order.
 int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
                const Settings& settings = {}, std::vector<Report>* reports = nullptr);
+
+// How makesongfile() makes a song file and names its inputs.
+struct SetOptions {
+    // The song file as messages name it, "-" for standard output; null:
+    // the file is made and written nowhere (kept in `bytes` when given).
+    const char* sngfile = nullptr;
+    std::vector<std::uint8_t>* bytes = nullptr;
+    // When the file's data must be on the disk (see platform::Sync).
+    platform::Sync sync = platform::Sync::now;
+    // A song longer than 256 measures continues in the next songs.
+    bool continuelong = false;
+    // Each input's lines follow a line "song K: FILE" (the continued songs'
+    // lines follow "song K: FILE (continued)" in any case).
+    bool namesongs = true;
+    // The line the first input's lines follow instead; empty: as
+    // `namesongs` says.
+    std::string firstline;
+};
+
+// The conversion driver, the one way every song file is made: convert()
+// and convertset() are makesongfile() of one input without song lines and
+// of a set. Returns the exit status; `written`, when given, says whether
+// the file was made (and written, for a target).
+//
+// The inputs are read one after the other; the target is checked before
+// anything is read (cantarget()) and looked at before the first song's
+// tracks are made (see SongFileWriter), and the file is written once, at
+// the end. Memory that runs out ends the conversion with "error: out of
+// memory" and status 1; the program runs it under its MemoryWatch (see
+// sngconv/memorywatch.h), which also sees an allocation that failed where
+// it was handled.
+int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how, Messages& messages,
+                 const Settings& settings = {}, std::vector<Report>* reports = nullptr, bool* written = nullptr);
 
 // Refuses a target that is one of the inputs, or an existing file that
 // holds a MIDI file (its first bytes "MThd", or "RIFF" with "RMID"):

@@ -1,30 +1,24 @@
-// The song file while it is written.
+// The song file while it is made.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace sngconv {
 
-// Every write and seek is checked. The first failure is kept with its system
-// error number and makes every later operation fail at once, so the writer
-// can go on without testing each step and report one cause at the end.
-//
-// A stream made on a byte vector builds the file in memory instead, for a
-// target that can take it only in one go from start to end (a pipe, a
-// device, standard output).
+// The bytes of a song file, appended to a byte vector: the file is made in
+// memory and written in one go once it is complete. The first failure is
+// kept with its system error number and makes every later write fail at
+// once, so the writer can go on without testing each step and report one
+// cause at the end.
 class SongStream {
 public:
-    explicit SongStream(std::FILE* file) : file_(file) {}
-    explicit SongStream(std::vector<std::uint8_t>& memory) : memory_(&memory) { memory.clear(); }
+    explicit SongStream(std::vector<std::uint8_t>& memory) : memory_(memory) {}
 
     bool write(const void* bytes, std::size_t count);
     // `count` bytes 0x00 (padding).
     bool zeros(std::size_t count);
-    // Moves to an offset from the start of the file.
-    bool seek(std::uint32_t offset);
     // Records a failure found outside the stream, such as track data that
     // could not be brought back from the swap file.
     void fail(int error);
@@ -33,9 +27,7 @@ public:
     int error() const { return error_; }
 
 private:
-    std::FILE* file_ = nullptr;
-    std::vector<std::uint8_t>* memory_ = nullptr;
-    std::size_t position_ = 0; // in memory_
+    std::vector<std::uint8_t>& memory_;
     int error_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "sngconv/measureblock.h"
 #include "sngconv/songstream.h"
 #include "sngconv/swapstore.h"
+#include "sngformat/events.h"
 
 namespace sngconv {
 
@@ -97,7 +98,7 @@ public:
     // Measures beyond index 255, which the file cannot hold.
     bool hasunstoredmeasures() const { return std::size_t(measurecount()) > storedmeasures; }
 
-    static constexpr std::size_t storedmeasures = 256;
+    static constexpr std::size_t storedmeasures = sngformat::storedmeasures;
 
 private:
     int grow(std::int16_t count);

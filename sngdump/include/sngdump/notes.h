@@ -10,7 +10,7 @@
 namespace sngdump {
 
 // Units of the song's time line: 96 per beat, as positions in a measure.
-constexpr int unitsperbeat = 96;
+using sngformat::unitsperbeat;
 
 // The length in units of a measure with that meter code: numerator x 384 /
 // denominator; 384 (4/4) for a code that names no denominator.

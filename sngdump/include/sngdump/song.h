@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "sngformat/events.h"
+#include "sngformat/layout.h"
+#include "sngformat/meter.h"
+#include "sngformat/record.h"
+
 namespace sngdump {
 
 // One fault in the file, at the offset of the first byte concerned.
@@ -38,7 +43,7 @@ enum class EventKind : std::uint8_t {
 
 // The 9-bit value that marks a note as begun in an earlier measure (as its
 // start) or as going on past this measure (as its length).
-constexpr std::uint16_t continued = 510;
+using sngformat::continued;
 
 // One 4-byte track event.
 struct Event {
@@ -65,7 +70,7 @@ struct Event {
     bool drumkit() const { return data1 == 128 && data2 == 2; }
     int pressure() const { return kind == EventKind::polyaftertouch ? data2 : data1; }
     int polykey() const { return data1; }             // poly aftertouch
-    int bpm() const { return data2 + 30; }            // tempo
+    int bpm() const { return sngformat::tempoof(data2); } // tempo
 };
 
 // A measure as stored: its header (index and meter code) and its events in
@@ -73,12 +78,12 @@ struct Event {
 struct Measure {
     std::size_t offset = 0;      // file offset of the measure header
     std::uint8_t index = 0;      // as stored in the header
-    std::uint8_t metercode = 19; // 6 bits: denominator in bits 5..4, numerator - 1 in bits 3..0
+    std::uint8_t metercode = sngformat::commontime; // 6 bits: denominator in bits 5..4, numerator - 1 in bits 3..0
     std::vector<Event> events;
 
-    int numerator() const { return (metercode & 0x0F) + 1; }
+    int numerator() const { return sngformat::meternumerator(metercode); }
     // 4, 8 or 16; 0 for a code that names no denominator.
-    int denominator() const { return (metercode & 0x30) ? 2 << ((metercode >> 4) & 3) : 0; }
+    int denominator() const { return sngformat::meterdenominator(metercode); }
 };
 
 struct Track {
@@ -94,26 +99,24 @@ struct Track {
     bool empty() const { return space == 0 && measures.empty(); }
 };
 
-struct ChannelSetting {
-    std::uint8_t program = 0; // 128 = drum kit
-    std::uint8_t volume = 100;
-    std::uint8_t pan = 15;    // 0..30, 15 = centre
-};
+// A channel record's program (128 = drum kit), volume and pan (0..30, 15 =
+// centre).
+using ChannelSetting = sngformat::ChannelValues;
 
 // What a song's record says.
 struct Settings {
     std::uint8_t tempobyte = 0x3D; // as stored: beats per minute - 30
-    int tempo() const { return tempobyte + 30; }
+    int tempo() const { return sngformat::tempoof(tempobyte); }
     std::string name;          // the name field's bytes up to the first 0x00
     bool templatename = true;  // the field holds the template's "NEW SONG  "
     std::array<ChannelSetting, 16> channels{};
 };
 
-constexpr int songcount = 10;
-constexpr int trackcount = 17;
-constexpr int songwidetrack = 16; // the tracks before it hold MIDI channels 1 to 16
-constexpr int addresscount = 271;
-constexpr int drumtrack = 9; // MIDI channel 10: its notes are drum sounds
+using sngformat::addresscount;
+using sngformat::songcount;
+using sngformat::songwidetrack; // the tracks before it hold MIDI channels 1 to 16
+using sngformat::trackcount;
+constexpr int drumtrack = sngformat::drumchannel; // MIDI channel 10: its notes are drum sounds
 
 // One of the file's ten songs: its record and its 17 tracks. A song that
 // was never written keeps the record of an empty song (the template);
@@ -148,7 +151,7 @@ Song readsong(const std::vector<std::uint8_t>& bytes);
 std::vector<Problem> check(const std::vector<std::uint8_t>& bytes);
 
 // The bytes begin with a song file's signature, "KORG9" (whatever follows).
-constexpr std::size_t signaturesize = 5;
+using sngformat::signaturesize;
 bool startswithsignature(const std::vector<std::uint8_t>& bytes);
 
 } // namespace sngdump

@@ -66,8 +66,34 @@ struct Run {
     // Resource limits (RLIMIT_FSIZE, RLIMIT_AS, ...) set in the program's
     // process only: soft and hard limit both the given value.
     std::vector<std::pair<decltype(RLIMIT_FSIZE), long long>> limits;
+    // Standard output goes to this file or device (such as /dev/full)
+    // instead of being collected.
+    std::string outputpath;
+    // Standard descriptors (0, 1, 2) that are closed when the program starts.
+    std::vector<int> closed;
+    // Runs the program as this user (and group), from a root test.
+    long user = -1, group = -1;
 #endif
 };
+
+#ifndef _WIN32
+// Whether a pseudo-terminal can be opened here (Run::errorterminal needs
+// one): not in a container without /dev/pts, for example.
+inline bool canopenterminal()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return false;
+    bool ok = grantpt(master) == 0 && unlockpt(master) == 0;
+    const char* name = ok ? ptsname(master) : nullptr;
+    const int slave = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    ok = slave >= 0;
+    if (slave >= 0)
+        close(slave);
+    close(master);
+    return ok;
+}
+#endif
 
 struct Ran {
     int status = -1; // the exit status; -1 when it could not start or was killed
@@ -245,7 +271,8 @@ inline Ran run(const Run& r)
         master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
             return result;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const char* name = ptsname(master);
+        slave = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
         struct termios raw;
         if (slave < 0 || tcgetattr(slave, &raw) != 0)
             return result;
@@ -264,6 +291,7 @@ inline Ran run(const Run& r)
         int in = r.input ? inpipe[0] : open("/dev/null", O_RDONLY);
         int out = r.errorterminal && r.outputterminal ? slave
                   : r.outputpipe                         ? outpipe[1]
+                  : !r.outputpath.empty()                ? open(r.outputpath.c_str(), O_WRONLY)
                                                          : open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = r.errorterminal ? slave : open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
@@ -275,6 +303,11 @@ inline Ran run(const Run& r)
             if (setrlimit(resource, &limit) != 0)
                 _exit(126);
         }
+        if ((r.group >= 0 && setgid(static_cast<gid_t>(r.group)) != 0) ||
+            (r.user >= 0 && setuid(static_cast<uid_t>(r.user)) != 0))
+            _exit(126);
+        for (int fd : r.closed)
+            close(fd);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

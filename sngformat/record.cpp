@@ -1,21 +1,15 @@
-#include "sngconv/songformat.h"
+#include "sngformat/record.h"
 
 #include <cstring>
 
-namespace sngconv {
-
-const SongHeader& songheader()
-{
-    static const SongHeader header = {'K', 'O', 'R', 'G', '9', 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    return header;
-}
+namespace sngformat {
 
 namespace {
 
 SongRecord maketemplate()
 {
     // The constant bytes of an empty song, as the keyboard writes them.
-    static const std::uint8_t head[0x05D] = {
+    static const std::uint8_t head[recordchannels] = {
         0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
         0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01,
         0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x00, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,
@@ -38,7 +32,8 @@ SongRecord maketemplate()
         {0x80, 0x7F, 0x00, 0x00, 0x0F, 0x62, 0x7F, 0x00, 0x7F, 0x01, 0x8F, 0x09},
         {0x80, 0x7F, 0x00, 0x00, 0x10, 0x62, 0x7F, 0x00, 0x7F, 0x01, 0x8F, 0x0A},
     };
-    static const std::uint8_t tail[11] = {0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x63, 0x01, 0x02, 0x00, 0x00};
+    static const std::uint8_t tail[recordsize - recordchannels - channelcount * channelrecordsize] = {
+        0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x63, 0x01, 0x02, 0x00, 0x00};
 
     SongRecord r{};
     std::memcpy(r.data(), head, sizeof head);
@@ -59,4 +54,20 @@ const SongRecord& recordtemplate()
     return record;
 }
 
-} // namespace sngconv
+void writechannel(std::uint8_t* at, int channel, const ChannelValues& values)
+{
+    at[0] = values.program;
+    at[1] = values.volume;
+    at[2] = 0x00;
+    at[3] = 0x00;
+    at[4] = values.pan;
+    std::memcpy(at + 5, channelconstants.data(), channelconstants.size());
+    at[11] = static_cast<std::uint8_t>(channel);
+}
+
+ChannelValues readchannel(const std::uint8_t* at)
+{
+    return ChannelValues{at[0], at[1], at[4]};
+}
+
+} // namespace sngformat

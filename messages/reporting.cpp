@@ -1,8 +1,8 @@
-#include "sngconv/reporting.h"
+#include "messages/reporting.h"
 
 #include <new>
 
-namespace sngconv {
+namespace messages {
 
 void HeldMessages::hold(bool error, const std::string& text)
 {
@@ -27,4 +27,4 @@ void HeldMessages::sayto(Messages& messages)
     nomemory_ = false;
 }
 
-} // namespace sngconv
+} // namespace messages

@@ -1,15 +1,16 @@
-#include "sngconv/messages.h"
+#include "messages/messages.h"
 
 #include <gtest/gtest.h>
 
-#include "testhelpers.h"
+#include "platform/tempfile.h"
+#include "testsupport/capturedmessages.h"
 
 namespace {
 
 TEST(Messages, ErrorsAndWarningsOncePerText)
 {
-    sngtest::CapturedMessages out;
-    sngconv::Messages& m = out.messages;
+    testsupport::CapturedMessages out;
+    messages::Messages& m = out.messages;
     m.warning("odd");
     EXPECT_FALSE(m.haderror());
     m.progress("load midi channel 16  \r");
@@ -31,8 +32,8 @@ TEST(Messages, ErrorsAndWarningsOncePerText)
 TEST(Messages, EachPartNamedBeforeItsFirstLineAndCheckedOnItsOwn)
 {
     for (bool quiet : {false, true}) {
-        sngtest::CapturedMessages out;
-        sngconv::Messages& m = out.messages;
+        testsupport::CapturedMessages out;
+        messages::Messages& m = out.messages;
         m.setquiet(quiet);
         m.warning("odd");
         m.beginpart("song 0: a.mid");
@@ -62,32 +63,32 @@ TEST(Messages, ProgressOnATerminalIsErased)
 {
     struct Case {
         const char* what;
-        void (*run)(sngconv::Messages&);
+        void (*run)(messages::Messages&);
         std::string text;
     } cases[] = {
-        {"a progress line alone", [](sngconv::Messages& m) { m.progress("load midi channel 16  \r"); },
+        {"a progress line alone", [](messages::Messages& m) { m.progress("load midi channel 16  \r"); },
          "load midi channel 16  \r" "                      \r"},
         {"a shorter line after a longer one",
-         [](sngconv::Messages& m) {
+         [](messages::Messages& m) {
              m.progress("load midi channel 16  \r");
              m.progress("write track 9   \r");
          },
          "load midi channel 16  \r" "                      \r" "write track 9   \r" "                \r"},
         {"an error after a progress line",
-         [](sngconv::Messages& m) {
+         [](messages::Messages& m) {
              m.progress("load midi channel 16  \r");
              m.error("bad");
              m.warning("odd");
          },
          "load midi channel 16  \r" "                      \r" "error: bad\n" "warning: odd\n"},
         {"endprogress erases once",
-         [](sngconv::Messages& m) {
+         [](messages::Messages& m) {
              m.progress("write track 16   \r");
              m.endprogress();
              m.endprogress();
          },
          "write track 16   \r" "                 \r"},
-        {"quiet", [](sngconv::Messages& m) {
+        {"quiet", [](messages::Messages& m) {
              m.setquiet(true);
              m.progress("write track 16   \r");
              m.warning("odd");
@@ -98,11 +99,10 @@ TEST(Messages, ProgressOnATerminalIsErased)
         platform::FilePtr file = platform::opentempfile();
         ASSERT_TRUE(file);
         {
-            sngconv::Messages m(file.get(), true);
+            messages::Messages m(file.get(), true);
             c.run(m);
         }
-        sngtest::Bytes b = sngtest::readall(file.get());
-        EXPECT_EQ(std::string(b.begin(), b.end()), c.text) << c.what;
+        EXPECT_EQ(testsupport::filetext(file.get()), c.text) << c.what;
     }
 }
 

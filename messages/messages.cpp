@@ -1,11 +1,12 @@
-#include "sngconv/messages.h"
+#include "messages/messages.h"
 
 #include <cstring>
 #include <new>
 
+#include "jsontext/jsonstring.h"
 #include "platform/terminal.h"
 
-namespace sngconv {
+namespace messages {
 
 Messages::Messages(std::FILE* out) : Messages(out, platform::isterminal(out)) {}
 
@@ -31,7 +32,7 @@ void Messages::endprogress()
 
 void Messages::beginpart(const std::string& line)
 {
-    heading_ = line;
+    heading_ = jsontext::printable(line);
     errors_.clear();
     warnings_.clear();
 }
@@ -48,9 +49,12 @@ void Messages::print(const char* prefix, std::string_view text, std::unordered_s
 {
     if (nomemory_)
         return;
+    std::string shown;
     try {
         if (!seen.emplace(text).second)
             return;
+        // The texts name files and songs that others named.
+        shown = jsontext::printable(std::string(text));
     } catch (const std::bad_alloc&) {
         outofmemory();
         return;
@@ -59,7 +63,7 @@ void Messages::print(const char* prefix, std::string_view text, std::unordered_s
         return;
     endprogress();
     printheading();
-    std::fprintf(out_, "%s: %.*s\n", prefix, static_cast<int>(text.size()), text.data());
+    std::fprintf(out_, "%s: %s\n", prefix, shown.c_str());
     std::fflush(out_);
 }
 
@@ -101,4 +105,4 @@ void Messages::progress(const char* line)
     std::fflush(out_);
 }
 
-} // namespace sngconv
+} // namespace messages
