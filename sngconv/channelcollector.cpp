@@ -65,6 +65,8 @@ void ChannelCollector::finish()
         for (ChannelBars& channel : channels_)
             song_->counts_.notesneverstopped += channel.finish();
         stamptimesigs();
+        if (unitsperbeat_ > 0)
+            tempoclock_.finish(song_->counts_, unitsperbeat_);
     });
 }
 

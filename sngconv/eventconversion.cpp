@@ -45,6 +45,7 @@ const ChannelCollector::Place* ChannelCollector::channelplace(int channel)
     if (!placing(channel))
         return nullptr;
     const Place& at = here();
+    tempoclock_.reach(std::uint32_t(time_), at.bar);
     channels_[channel].reach(at.measure);
     return &at;
 }
@@ -85,7 +86,10 @@ void ChannelCollector::tempo(std::int32_t msperbeat)
         return;
     const Place& at = here();
     // Beats per minute as a tempo event of the MIDI file gives them.
-    emittempo(*song_, at.measure, at.pos, seqstore::TempoEvent(msperbeat).beatsperminute());
+    const std::int32_t bpm = seqstore::TempoEvent(msperbeat).beatsperminute();
+    tempoclock_.reach(std::uint32_t(time_), at.bar);
+    tempoclock_.change(std::uint32_t(time_), msperbeat, bpm);
+    emittempo(*song_, at.measure, at.pos, bpm);
 }
 
 void ChannelCollector::keysignature(int, int)
@@ -104,8 +108,10 @@ void ChannelCollector::control(int channel, int controller, int value)
 {
     // Bank select is remembered for the program changes, never emitted.
     if (controller == bankselectcontroller || controller == bankselectlowcontroller) {
-        if (placing(channel))
+        if (placing(channel)) {
+            tempoclock_.reach(std::uint32_t(time_), here().bar);
             (controller == bankselectcontroller ? bankmsb_ : banklsb_)[channel] = std::uint8_t(value);
+        }
         return;
     }
     if (const Place* at = channelplace(channel))
@@ -144,6 +150,7 @@ void ChannelCollector::noteon(int channel, int key, int velocity)
             const Place& at = here();
             note.bar = at.measure;
             note.pos = at.pos;
+            tempoclock_.reach(note.time, at.bar);
             song_->counts_.note(at.bar);
             datavalue(key);
             datavalue(velocity);
@@ -163,6 +170,8 @@ void ChannelCollector::noteoff(int channel, int key, int)
     }
     bool stopped = false;
     guarded([&] { stopped = channels_[channel].stop(std::uint8_t(key), track_, at, layout); });
+    if (stopped && layout)
+        tempoclock_.reach(std::uint32_t(time_), at.bar);
     // Redundant note-offs are common; one that stops nothing says nothing
     // and is only counted.
     if (!stopped && !eof_)

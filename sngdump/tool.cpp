@@ -45,7 +45,7 @@ bool writeoutput(const std::string& filename, const std::string& text, std::ostr
     }
     ok = ok && output.commit();
     if (!ok)
-        err << "error: cannot write " << jsontext::printable(filename) << ": " << std::strerror(output.error() ? output.error() : errno)
+        err << "error: cannot write " << jsontext::printable(filename) << ": " << platform::errortext(output.error() ? output.error() : errno)
             << "\n";
     return ok;
 }

@@ -30,6 +30,7 @@
 #include "sngconv/messages.h"
 #include "sngconv/reporting.h"
 #include "sngconv/songimage.h"
+#include "sngconv/tempoclock.h"
 
 namespace sngconv {
 
@@ -130,6 +131,7 @@ private:
     bool nomemory_ = false; // memory ran out: nothing is salvaged
     bool salvaged_ = false;
     bool finished_ = false;
+    TempoClock tempoclock_; // what clamped tempos change in the playing time
 };
 
 } // namespace sngconv
