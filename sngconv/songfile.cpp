@@ -150,10 +150,11 @@ bool SongFileWriter::commit()
         const int flushed = platform::flushstandardoutput();
         if (error || flushed)
             return cannotwrite(error ? error : flushed);
-        return true;
-    }
-    if (!output_.put(memory_.data(), memory_.size(), sync_))
+    } else if (!output_.put(memory_.data(), memory_.size(), sync_)) {
         return cannotwrite(output_.error());
+    }
+    if (bytes_)
+        bytes_->swap(memory_);
     return true;
 }
 

@@ -56,7 +56,8 @@ std::string putfiles(const std::string& path, const std::vector<fatdisk::NewFile
         return why;
     why = disk.add(files, now(), true);
     if (!why.empty())
-        return "cannot put the song file on " + path + ": " + why;
+        return std::string(files.size() == 1 ? "cannot put the song file on " : "cannot put the song files on ") + path +
+               ": " + why;
     return writeimage(path, disk.bytes());
 }
 

@@ -95,6 +95,17 @@ bool checksong(const std::vector<std::uint8_t>& bytes, const std::string& name, 
     return true;
 }
 
+// A name that names a file in the current folder and nothing else.
+bool plainname(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':' || (unsigned char)c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 int fail(std::ostream& err, const std::string& why)
 {
     err << "error: " << why << "\n";
@@ -234,8 +245,12 @@ int get(const std::string& image, const std::string& name, std::string target, s
         out.flush();
         return out ? 0 : fail(err, "cannot write to standard output");
     }
-    const std::string own = f->longname.empty() ? f->name : f->longname;
+    // A damaged or crafted disk may hold any bytes in its names: only a
+    // plain file name is used as one here.
+    std::string own = plainname(f->longname) ? f->longname : f->name;
     std::error_code ec;
+    if ((target.empty() || std::filesystem::is_directory(std::filesystem::u8path(target), ec)) && !plainname(own))
+        return fail(err, "the name of " + f->name + " on the disk cannot be a file name here: name OUT");
     if (target.empty())
         target = own;
     else if (std::filesystem::is_directory(std::filesystem::u8path(target), ec))

@@ -170,6 +170,28 @@ TEST(Sngdisk, RefusalsLeaveTheImageAsItWas)
     EXPECT_EQ(dir.names().count("absent.sng"), 0u);
 }
 
+// A crafted disk whose file is named "../EVIL": get puts nothing outside
+// the folder it is asked to.
+TEST(Sngdisk, NamesOnTheDiskNeverLeaveTheFolder)
+{
+    TempDir dir;
+    const std::string image = dir.file("d.img");
+    ASSERT_EQ(sngdisk({"new", image}).status, 0);
+    ASSERT_EQ(sngdisk({"add", image, dir.write("evil", pattern(10))}).status, 0);
+    Bytes b = TempDir::read(image);
+    const std::string name = "../EVIL";
+    std::copy(name.begin(), name.end(), b.begin() + 7 * 512); // the first root entry's name
+    dir.write("d.img", b);
+    std::filesystem::create_directory(dir.path() / "in");
+    const Ran r = sngdisk({"get", image, "../EVIL"}, dir.file("in"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the name of ../EVIL on the disk cannot be a file name here: name OUT"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(dir.names().count("EVIL"), 0u);
+    EXPECT_EQ(sngdisk({"get", image, "../EVIL", dir.file("in/ok")}).status, 0);
+    EXPECT_EQ(TempDir::read(dir.file("in/ok")), pattern(10));
+}
+
 TEST(Sngdisk, UsageErrors)
 {
     TempDir dir;
