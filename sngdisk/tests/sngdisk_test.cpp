@@ -190,6 +190,14 @@ TEST(Sngdisk, NamesOnTheDiskNeverLeaveTheFolder)
     EXPECT_EQ(dir.names().count("EVIL"), 0u);
     EXPECT_EQ(sngdisk({"get", image, "../EVIL", dir.file("in/ok")}).status, 0);
     EXPECT_EQ(TempDir::read(dir.file("in/ok")), pattern(10));
+
+    // A control character in a name is shown, not obeyed by the terminal.
+    const std::string escape = "\x1B[31mX";
+    std::copy(escape.begin(), escape.end(), b.begin() + 7 * 512);
+    dir.write("d.img", b);
+    const Ran listed = sngdisk({"list", image});
+    EXPECT_NE(listed.out.find("\\u001B[31mX"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find('\x1B'), std::string::npos) << listed.out;
 }
 
 TEST(Sngdisk, UsageErrors)
