@@ -133,6 +133,9 @@ int add(const std::string& image, const std::vector<std::string>& files, const O
 {
     fatdisk::Disk disk;
     std::string why = readimage(image, disk);
+    std::error_code ec;
+    if (!why.empty() && !std::filesystem::exists(std::filesystem::u8path(image), ec) && !ec)
+        why += " (sngdisk new " + image + " makes a new disk)";
     if (!why.empty())
         return fail(err, why);
     std::vector<fatdisk::NewFile> adding;

@@ -153,6 +153,10 @@ TEST(Sngdisk, RefusalsLeaveTheImageAsItWas)
         {"no such file", {"remove", image, "BIGSONG.SNG", "OTHER.SNG"},
          "error: no file OTHER.SNG on the disk; nothing was removed\n"},
         {"missing input", {"add", image, dir.file("absent.sng")}, "error: cannot read " + dir.file("absent.sng")},
+        {"missing image", {"add", dir.file("absent.img"), dir.file("small.sng")},
+         "error: cannot read " + dir.file("absent.img") + ": No such file or directory (sngdisk new " +
+             dir.file("absent.img") + " makes a new disk)\n",
+         dir.file("small.sng")},
         {"new over a disk", {"new", image}, "already exists"},
         {"damaged image", {"list", broken}, "file BIGSONG.SNG's cluster chain runs in a loop at cluster 2", broken},
         {"damaged image, add", {"add", broken, dir.file("small.sng")}, "runs in a loop", broken},
