@@ -208,7 +208,8 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         std::cout << title << "\n" << usage << "\n";
         return 2;
     }
-    // Files after the second are ignored.
+    // Files after the second are ignored, and a note says so.
+    settings.ignored.assign(files.begin() + 2, files.end());
     if (report != Report::none && platform::isstandardstream(files[1].c_str()))
         return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
     // A long song continued is a set of one, with its song lines.

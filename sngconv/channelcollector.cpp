@@ -64,6 +64,8 @@ void ChannelCollector::unstoppednotes()
 void ChannelCollector::endevents()
 {
     stamptimesigs();
+    if (unitsperbeat_ > 0)
+        tempoclock_.finish(song_->counts_, unitsperbeat_);
 }
 
 void ChannelCollector::outofmemory()

@@ -76,11 +76,15 @@ int ChannelCollector::takeevent(MidiEvent* event)
         return 0;
     }
 
-    const Place at = placed(layout->at(event->time_));
+    const BarPlace where = layout->at(event->time_);
+    tempoclock_.reach(event->time_, where.bar);
+    const Place at = placed(where);
     leftbehind(channel, at.bar);
     const std::int16_t measure = at.bar;
-    if (auto* tempo = as<TempoEvent>(event))
+    if (auto* tempo = as<TempoEvent>(event)) {
+        tempoclock_.change(event->time_, tempo->msperbeat_, tempo->beatsperminute());
         return emittempo(*song_, measure, at.pos, tempo->beatsperminute());
+    }
     if (auto* pitch = as<PitchEvent>(event))
         return emitpitch(*song_, channel, measure, at.pos, static_cast<std::int16_t>(pitch->bend_ + bendcentre));
     if (auto* program = as<ProgramEvent>(event))
@@ -121,13 +125,17 @@ void ChannelCollector::convertnote(int channel, const NoteEvent& note)
     const BarLayout& layout = *song_->bars_;
     BarPlace first{0, 0};
     const bool started = note.isstarted();
-    if (started)
+    if (started) {
         first = layout.at(note.time_);
+        tempoclock_.reach(note.time_, first.bar);
+    }
 
     BarPlace last = first;
     const bool stopped = note.isstopped();
-    if (stopped)
+    if (stopped) {
         last = layout.at(note.stoptime_);
+        tempoclock_.reach(note.stoptime_, last.bar);
+    }
     else
         last.pos = 0;
 

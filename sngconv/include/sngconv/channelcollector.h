@@ -26,6 +26,7 @@
 #include "sngconv/messages.h"
 #include "sngconv/reporting.h"
 #include "sngconv/songimage.h"
+#include "sngconv/tempoclock.h"
 
 namespace sngconv {
 
@@ -96,6 +97,7 @@ private:
     bool started_ = false;  // the header and the track list were read
     bool nomemory_ = false; // memory ran out: nothing is salvaged
     bool salvaged_ = false;
+    TempoClock tempoclock_;
 };
 
 } // namespace sngconv
