@@ -280,6 +280,7 @@ test('the example through the file input: messages, table, picture, downloads', 
   assert.ok(got.stdout.equals(Buffer.from(want.song)), 'the song file on the disk image');
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: path.join(artifacts, 'page-1280x800.png') });
+  await page.screenshot({ path: path.join(artifacts, 'page-1280-whole.png'), fullPage: true });
   // A phone's width: nothing wider than the screen but the picture's own scroller.
   await page.setViewportSize({ width: 390, height: 844 });
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
