@@ -68,7 +68,7 @@ _sngdump()
     esac
     case $cur in
         -*)
-            _tunepack_options "--json --svg --song= -o --output= -h --help --version --" "$cur"
+            _tunepack_options "--json --svg --notes --song= -o --output= -h --help --version --" "$cur"
             [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             return ;;
     esac
