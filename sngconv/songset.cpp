@@ -13,6 +13,7 @@
 #include "sngconv/loadsong.h"
 #include "sngconv/emitters.h"
 #include "sngconv/songfile.h"
+#include "targetcheck.h"
 
 namespace sngconv {
 
@@ -81,6 +82,10 @@ int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how
         else if (how.namesongs)
             messages.beginpart("song " + std::to_string(slot) + ": " + mid);
         SongImage song;
+        // A long song continues in the songs that the inputs after it leave;
+        // bars past those are only counted.
+        const int room = songcount - slot - (inputs - 1 - i);
+        song.keepbars(how.continuelong ? room * songmeasures : songmeasures);
         if (i == 0)
             setsongname(song, settings.name.c_str());
         if (!loadsong(song, mid.c_str(), messages)) {
@@ -93,8 +98,6 @@ int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how
             giveadvice(nothing, messages);
             continue;
         }
-        // A long song continues in the songs that the inputs after it leave.
-        const int room = songcount - slot - (inputs - 1 - i);
         const int used = addsong(file, song, slot, room, how.continuelong, mid, messages);
         std::vector<int> slots;
         for (int k = 0; k < used; ++k)
