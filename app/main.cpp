@@ -1,6 +1,7 @@
 // tunepack file.mid file.sng: converts a Standard MIDI File into a song file
 // for the KORG i3.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -8,9 +9,12 @@
 #include <vector>
 
 #include "cmdline/options.h"
+#include "fatdisk/disk.h"
+#include "fatdisk/dosname.h"
 #include "namefold/namefold.h"
 #include "platform/fileio.h"
 #include "platform/program.h"
+#include "sngdisk/imagefile.h"
 #include "sngconv/convert.h"
 #include "sngconv/memorywatch.h"
 #include "sngconv/messages.h"
@@ -64,6 +68,29 @@ bool printreports(const std::vector<sngconv::Report>& reports, Report form, sngc
     return true;
 }
 
+// The song files made, onto the disk image `image` (a new 720 KB disk when
+// there is none) in one change: all of them or, on any failure, none, and
+// the image as it was. Returns 1 after an error, else 0.
+int putondisk(const std::string& image, const std::vector<fatdisk::NewFile>& files, sngconv::Messages& messages)
+{
+    if (image.empty() || files.empty())
+        return 0;
+    const std::string why = sngdisk::putfiles(image, files);
+    if (why.empty())
+        return 0;
+    messages.endprogress();
+    messages.beginpart("");
+    messages.error(why);
+    return 1;
+}
+
+// The name on the disk of the song file `sngfile` (made of `midfile`).
+std::string diskname(const std::string& sngfile, const std::string& midfile)
+{
+    const bool named = !platform::isstandardstream(sngfile.c_str());
+    return fatdisk::dosname(named ? sngdisk::diskfilename(sngfile, true) : songbatch::songfilename(midfile));
+}
+
 int run(int argc, char** argv, sngconv::Messages& messages)
 {
     cmdline::Parser cli("tunepack", {usage, setusage}, title);
@@ -101,6 +128,10 @@ int run(int argc, char** argv, sngconv::Messages& messages)
              dosnames);
     bool check = false;
     cli.flag(0, "check", "read and convert each MIDI file as -d does, and write\nnothing", check);
+    std::string disk;
+    cli.text(0, "disk", "IMAGE",
+             "put the song file (with -d, each song file) onto the floppy\ndisk image IMAGE too, under its DOS name (a new 720 KB\ndisk when IMAGE is missing)",
+             disk);
     std::vector<std::string> files;
     if (std::optional<int> status = cli.parse(argc, argv, files, std::cout, std::cerr))
         return *status;
@@ -108,6 +139,10 @@ int run(int argc, char** argv, sngconv::Messages& messages)
     std::vector<sngconv::Report> reported;
     std::vector<sngconv::Report>* reports = report == Report::none ? nullptr : &reported;
     int status = 0;
+    if (!disk.empty() && check)
+        return cli.usageerror(std::cerr, "--check writes nothing; it cannot be combined with --disk");
+    std::vector<fatdisk::NewFile> ondisk;
+    std::vector<std::uint8_t> made;
     if (!folder.empty() || check) {
         if (!setfile.empty())
             return cli.usageerror(std::cerr, std::string("option -o makes one song file; it cannot be combined with ") +
@@ -129,8 +164,21 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         }
         batch.check = check;
         batch.midfiles = std::move(files);
+        if (!disk.empty()) {
+            // The names on the disk: -d's names made 8.3 names (they are
+            // already with --dos-names).
+            const std::vector<std::string> dos = fatdisk::dosnames(batch.names);
+            batch.deliverwritten = true;
+            batch.deliver = [&, dos](const std::string& name, std::vector<std::uint8_t>& file, sngconv::Messages&) {
+                const auto at = std::find(batch.names.begin(), batch.names.end(), name);
+                ondisk.push_back({dos[std::size_t(at - batch.names.begin())], std::move(file)});
+                return true;
+            };
+        }
         songbatch::BatchCount count;
         status = songbatch::convertbatch(batch, messages, settings, reports, count);
+        if (putondisk(disk, ondisk, messages))
+            status = 1;
         printreports(reported, report, messages, true);
         // (No line when nothing was read: the folder could not be made.)
         if (!messages.nomemory() && count.converted + count.refused > 0) {
@@ -147,20 +195,34 @@ int run(int argc, char** argv, sngconv::Messages& messages)
             return cli.usageerror(std::cerr, "option --name names one song, not a set of " + std::to_string(files.size()));
         if (report != Report::none && platform::isstandardstream(setfile.c_str()))
             return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
-        status = sngconv::convertset(files, setfile.c_str(), continuelong, messages, settings, reports);
+        sngconv::SetOptions how;
+        how.sngfile = setfile.c_str();
+        how.continuelong = continuelong;
+        how.bytes = disk.empty() ? nullptr : &made;
+        bool written = false;
+        status = sngconv::makesongfile(files, how, messages, settings, reports, &written);
+        if (written && !disk.empty() && putondisk(disk, {{diskname(setfile, files[0]), std::move(made)}}, messages))
+            status = 1;
         return printreports(reported, report, messages, true) ? status : 1;
     }
     if (files.size() < 2) {
         std::cout << title << "\n" << usage << "\n";
         return 2;
     }
-    // Files after the second are ignored.
+    // Files after the second are ignored, and a note says so.
+    settings.ignored.assign(files.begin() + 2, files.end());
     if (report != Report::none && platform::isstandardstream(files[1].c_str()))
         return cli.usageerror(std::cerr, "--report writes standard output, where the song file goes");
-    if (continuelong)
-        status = sngconv::convertset({files[0]}, files[1].c_str(), true, messages, settings, reports);
-    else
-        status = sngconv::convert(files[0].c_str(), files[1].c_str(), messages, settings, reports);
+    // A long song continued is a set of one, with its song lines.
+    sngconv::SetOptions how;
+    how.sngfile = files[1].c_str();
+    how.continuelong = continuelong;
+    how.namesongs = continuelong;
+    how.bytes = disk.empty() ? nullptr : &made;
+    bool written = false;
+    status = sngconv::makesongfile({files[0]}, how, messages, settings, reports, &written);
+    if (written && !disk.empty() && putondisk(disk, {{diskname(files[1], files[0]), std::move(made)}}, messages))
+        status = 1;
     return printreports(reported, report, messages) ? status : 1;
 }
 

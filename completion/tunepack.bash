@@ -36,6 +36,9 @@ _tunepack()
         -o|--output)
             _tunepack_files "$cur" 'sng'
             return ;;
+        --disk)
+            _tunepack_files "$cur" 'img|ima|dsk'
+            return ;;
         --name)
             return ;;
     esac
@@ -44,7 +47,7 @@ _tunepack()
             COMPREPLY=($(compgen -W "--report=json" -- "$cur"))
             return ;;
         -*)
-            _tunepack_options "-q --quiet -o --output= --continue --name= --report --report=json -d --directory= --dos-names --check -h --help --version --" "$cur"
+            _tunepack_options "-q --quiet -o --output= --continue --name= --report --report=json -d --directory= --dos-names --check --disk= -h --help --version --" "$cur"
             [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             return ;;
     esac
@@ -65,7 +68,7 @@ _sngdump()
     esac
     case $cur in
         -*)
-            _tunepack_options "--json --svg --song= -o --output= -h --help --version --" "$cur"
+            _tunepack_options "--json --svg --notes --song= -o --output= -h --help --version --" "$cur"
             [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             return ;;
     esac

@@ -35,6 +35,7 @@ void Messages::beginpart(const std::string& line)
     heading_ = jsontext::printable(line);
     errors_.clear();
     warnings_.clear();
+    notes_.clear();
 }
 
 void Messages::printheading()
@@ -76,6 +77,11 @@ void Messages::error(std::string_view text)
 void Messages::warning(std::string_view text)
 {
     print("warning", text, warnings_);
+}
+
+void Messages::note(std::string_view text)
+{
+    print("note", text, notes_);
 }
 
 void Messages::outofmemory()

@@ -2,12 +2,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 // The parts of ReplacingFile that are the same on every system; the rest is
 // in replacefile_posix.cpp and replacefile_windows.cpp.
 
 namespace platform {
+
+const char* errortext(int error)
+{
+    return error == plantedlink ? "a link owned by another user in a shared folder" : std::strerror(error);
+}
 
 ReplacingFile::~ReplacingFile()
 {

@@ -26,11 +26,43 @@ std::string directoryof(const std::string& path)
     return path.substr(0, slash);
 }
 
+// Whether a link with this owner in `folder` may be followed: anywhere
+// but in a shared folder (sticky, writable by others), only when it is the
+// user's own or the folder owner's, as the system's own protection of such
+// links has it. A program that follows links itself has to apply it.
+bool mayfollow(const struct stat& link, const std::string& folder)
+{
+    struct stat dir;
+    if (stat(folder.c_str(), &dir) != 0)
+        return true; // the path fails on its own
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || link.st_uid == geteuid() || link.st_uid == dir.st_uid;
+}
+
+// Every link on the way along `path`, its last part too, by the rule above:
+// 0, or plantedlink for one that may not be followed.
+int checklinks(const std::string& path)
+{
+    for (std::string::size_type end = path.find_first_not_of('/'); end != std::string::npos;) {
+        end = path.find('/', end);
+        const std::string part = path.substr(0, end);
+        struct stat st;
+        if (lstat(part.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !mayfollow(st, directoryof(part)))
+            return plantedlink;
+        if (end != std::string::npos)
+            end = path.find_first_not_of('/', end);
+    }
+    return 0;
+}
+
 // Follows symbolic links from `path` to the file they finally name, which
-// need not exist yet. Returns 0 or an error number.
+// need not exist yet. Returns 0 or an error number; plantedlink for a link
+// on the way (to the file or to its folder) that may not be followed.
 int followlinks(std::string& path)
 {
     for (int hops = 0; hops < 40; ++hops) {
+        if (int e = checklinks(path))
+            return e;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0)
             return errno == ENOENT ? 0 : errno;
@@ -68,6 +100,8 @@ bool ReplacingFile::start(const char* target, bool maketemporary)
     // A device, a pipe or the like: there is nothing to replace. It is
     // opened by the name given, which the system resolves: a link such as
     // /dev/stdout may lead to a pipe that has no name of its own.
+    if (int e = checklinks(target))
+        return fail(e);
     struct stat st;
     if (stat(target, &st) == 0 && !S_ISREG(st.st_mode)) {
         file_ = openfile(target, "wb");

@@ -34,19 +34,59 @@ void MidiMergeReader::setup()
     }
     const std::size_t n = static_cast<std::size_t>(ntracks_);
     try {
-        trackpos_.resize(n);
-        trackend_.resize(n);
-        tracktime_.resize(n);
-        trackdone_.resize(n);
-        trackstatus_.resize(n);
+        tracks_.resize(n);
+        next_.reserve(n);
     } catch (const std::bad_alloc&) {
-        trackpos_.clear();
-        trackend_.clear();
-        tracktime_.clear();
-        trackdone_.clear();
-        trackstatus_.clear();
+        tracks_.clear();
+        next_.clear();
         ntracks_ = 0;
     }
+}
+
+void MidiMergeReader::queue(std::uint64_t k)
+{
+    next_.push_back(k); // within the capacity reserved for every track
+    std::size_t at = next_.size() - 1;
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 2;
+        if (next_[parent] <= k)
+            break;
+        next_[at] = next_[parent];
+        at = parent;
+    }
+    next_[at] = k;
+}
+
+void MidiMergeReader::requeue(std::uint64_t k)
+{
+    // The hole at the top goes down the smaller children to a leaf, and the
+    // key rises from there to its place: a new time is mostly later than
+    // most of the others, so that rise is short.
+    const std::size_t n = next_.size();
+    std::uint64_t* heap = next_.data();
+    std::size_t at = 0;
+    for (std::size_t child = 1; child < n; child = 2 * at + 1) {
+        if (child + 1 < n && heap[child + 1] < heap[child])
+            ++child;
+        heap[at] = heap[child];
+        at = child;
+    }
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 2;
+        if (heap[parent] <= k)
+            break;
+        heap[at] = heap[parent];
+        at = parent;
+    }
+    heap[at] = k;
+}
+
+void MidiMergeReader::dropfirst()
+{
+    const std::uint64_t last = next_.back();
+    next_.pop_back();
+    if (!next_.empty())
+        requeue(last);
 }
 
 int MidiMergeReader::read()
@@ -66,7 +106,7 @@ int MidiMergeReader::mergestart()
 {
     const std::uint16_t options = options_;
     longesttrack_ = 0;
-    if (trackpos_.empty()) {
+    if (tracks_.empty()) {
         if (!headerok_) {
             // Report what the quiet read at construction found.
             pos_ = 0;
@@ -80,12 +120,9 @@ int MidiMergeReader::mergestart()
     eventstart_ = 0;
     if (!readheader())
         return 0;
-    const int count = std::min<int>(ntracks_, static_cast<int>(trackpos_.size()));
-    std::fill(trackpos_.begin(), trackpos_.end(), 0);
-    std::fill(trackend_.begin(), trackend_.end(), 0);
-    std::fill(tracktime_.begin(), tracktime_.end(), 0u);
-    std::fill(trackdone_.begin(), trackdone_.end(), std::uint8_t{0});
-    std::fill(trackstatus_.begin(), trackstatus_.end(), std::int16_t{-1});
+    const int count = std::min<int>(ntracks_, static_cast<int>(tracks_.size()));
+    std::fill(tracks_.begin(), tracks_.end(), TrackState{});
+    next_.clear();
 
     // Walk the chunks without parsing events; each track's first delta time
     // tells when its first event is due.
@@ -96,28 +133,32 @@ int MidiMergeReader::mergestart()
         track_ = static_cast<std::int16_t>(i + 1);
         if (!readtrack(i + 1))
             break;
-        trackpos_[i] = chunkstart_; // the first data byte
-        trackend_[i] = chunkend();
+        TrackState& track = tracks_[i];
+        track.pos = chunkstart_; // the first data byte
+        track.end = chunkend();
         if (static_cast<std::uint32_t>(chunklength_) > static_cast<std::uint32_t>(longestlength_)) {
             longestlength_ = chunklength_;
             longesttrack_ = static_cast<std::int16_t>(i);
         }
         if (chunklength_ != 0) {
-            pos_ = trackpos_[i];
+            pos_ = track.pos;
             std::uint32_t delta = readvarlen();
             if (eof_)
                 break; // the chunk is cut by the end of the file
-            tracktime_[i] = delta;
+            track.time = delta;
             if (delta >= largedelta)
                 largepause(static_cast<std::int32_t>(delta)); // a warning, as for every later delta
-            trackpos_[i] = pos_;
-            pos_ = trackend_[i];
+            track.pos = pos_;
+            pos_ = track.end;
         } else {
-            trackdone_[i] = 1;
+            track.done = true;
         }
         found = i + 1;
     }
     options_ = options;
+    for (int i = 0; i < found; ++i)
+        if (!tracks_[i].done)
+            queue(key(tracks_[i].time, i));
     if (found < count) {
         // Track chunk `found` is missing or cut (the error has been printed):
         // the reading goes on with the tracks before it, if there are any.
@@ -134,30 +175,24 @@ int MidiMergeReader::mergestart()
 
 int MidiMergeReader::mergestep()
 {
-    const int count = std::min<int>(ntracks_, static_cast<int>(trackpos_.size()));
-    int first = -1;
-    std::uint32_t t = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!trackdone_[i] && (first < 0 || tracktime_[i] < t)) {
-            first = i;
-            t = tracktime_[i];
-        }
-    }
-    if (first < 0)
+    if (next_.empty())
         return 0;
+    const std::uint32_t t = std::uint32_t(next_.front() >> 32);
 
     // The tempo in force before any event of this step applies to the advance.
     const std::uint32_t advance = t - static_cast<std::uint32_t>(time_);
     deltatime(static_cast<std::int32_t>(advance));
     addtime(advance, ms_, msfraction_);
 
-    // Tracks before `first` are done or due later.
-    for (int i = first; i < count; ++i) {
-        while (!trackdone_[i] && tracktime_[i] == t) {
+    // The tracks due at t, in index order, each with all its events due then.
+    while (!next_.empty() && std::uint32_t(next_.front() >> 32) == t) {
+        const std::int32_t i = std::int32_t(next_.front() & 0xFFFFFFFF);
+        TrackState& track = tracks_[i];
+        for (;;) {
             const std::uint32_t longest = static_cast<std::uint32_t>(longestlength_);
             if (i == longesttrack_ && longest > 0) {
-                const std::int64_t begin = static_cast<std::int64_t>(trackend_[i]) - longest;
-                const std::int64_t done = (static_cast<std::int64_t>(trackpos_[i]) - begin) * 100 / longest;
+                const std::int64_t begin = static_cast<std::int64_t>(track.end) - longest;
+                const std::int64_t done = (static_cast<std::int64_t>(track.pos) - begin) * 100 / longest;
                 const int percentage = static_cast<int>(std::clamp<std::int64_t>(done, 0, 100));
                 if (percentage > percent_) {
                     percent_ = static_cast<std::int16_t>(percentage);
@@ -165,30 +200,36 @@ int MidiMergeReader::mergestep()
                 }
             }
             track_ = static_cast<std::int16_t>(i + 1);
-            runningstatus_ = trackstatus_[i];
-            pos_ = trackpos_[i];
+            runningstatus_ = track.status;
+            pos_ = track.pos;
             time_ = static_cast<std::int32_t>(t);
-            if (readevent(trackend_[i]) <= 0) {
+            if (readevent(track.end) <= 0) {
                 eof_ = true;
                 return 0;
             }
-            if (stoptrack_ || pos_ >= trackend_[i]) {
-                trackdone_[i] = 1;
-                continue;
+            if (stoptrack_ || pos_ >= track.end) {
+                track.done = true;
+                dropfirst();
+                break;
             }
-            trackstatus_[i] = runningstatus_;
+            track.status = runningstatus_;
             const std::uint32_t delta = readvarlen();
             if (eof_)
                 return 0;
-            if (timewraps(tracktime_[i], delta)) {
+            if (timewraps(track.time, delta)) {
                 largepause(static_cast<std::int32_t>(delta));
-                trackdone_[i] = 1;
-                continue;
+                track.done = true;
+                dropfirst();
+                break;
             }
-            tracktime_[i] += delta;
+            track.time += delta;
             if (delta >= largedelta)
                 largepause(static_cast<std::int32_t>(delta)); // a warning only; the merged time decides
-            trackpos_[i] = pos_;
+            track.pos = pos_;
+            if (track.time != t) {
+                requeue(key(track.time, i));
+                break;
+            }
         }
     }
     return 1;

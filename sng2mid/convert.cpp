@@ -40,7 +40,7 @@ private:
 
 int cannotwrite(messages::Messages& messages, const char* midfile, int error)
 {
-    messages.error(std::string("cannot write ") + midfile + ": " + std::strerror(error));
+    messages.error(std::string("cannot write ") + midfile + ": " + platform::errortext(error));
     return 1;
 }
 

@@ -74,14 +74,15 @@ void writeall(smfkit::MidiWriter& w, std::vector<Pending>& events)
 
 // Returns the events of the song-wide track that are not tempo changes:
 // nothing else belongs there, and they are left out.
-int writeconductor(smfkit::MidiWriter& w, const sngdump::SongSlot& song, const BarTimeline& timeline)
+int writeconductor(smfkit::MidiWriter& w, const sngdump::SongSlot& song, const sngdump::Timeline& line)
 {
     w.starttrack();
     if (!song.settings.name.empty())
         w.trackname(0, song.settings.name);
     w.tempo(0, microsecondsperminute / static_cast<std::uint32_t>(song.settings.tempo()));
     std::vector<Pending> events;
-    for (const TempoChange& t : tempochanges(song.tracks[sngdump::trackcount - 1], timeline)) {
+    const BarTimeline timeline(line);
+    for (const TempoChange& t : tempochanges(line)) {
         const std::uint32_t us = microsecondsperminute / static_cast<std::uint32_t>(t.bpm);
         events.push_back({t.time, Pending::other, [us](smfkit::MidiWriter& w, std::uint32_t at) { w.tempo(at, us); }});
     }
@@ -102,9 +103,9 @@ int writeconductor(smfkit::MidiWriter& w, const sngdump::SongSlot& song, const B
     return others;
 }
 
-int writechannel(smfkit::MidiWriter& w, const sngdump::SongSlot& song, int t, const BarTimeline& timeline)
+int writechannel(smfkit::MidiWriter& w, const sngdump::SongSlot& song, int t, const sngdump::Timeline& timeline)
 {
-    const TrackEvents te = trackevents(song.tracks[static_cast<std::size_t>(t)], timeline);
+    const TrackEvents te = trackevents(timeline, t);
     if (te.notes.empty() && te.events.empty())
         return te.unconverted;
     const int ch = t;
@@ -147,7 +148,7 @@ int writechannel(smfkit::MidiWriter& w, const sngdump::SongSlot& song, int t, co
         events.push_back({e.time, Pending::other, write});
     }
     writeall(w, events);
-    w.endtrack(timeline.end());
+    w.endtrack(static_cast<std::uint32_t>(timeline.end()));
     return te.unconverted;
 }
 
@@ -162,7 +163,7 @@ int midipan(int songpan)
 
 int writesong(smfkit::MidiWriter& w, const sngdump::SongSlot& song)
 {
-    const BarTimeline timeline(song);
+    const sngdump::Timeline timeline = sngdump::songtimeline(song);
     w.setrunningstatus(true);
     w.header(midiformat, unitsperbeat);
     int unconverted = writeconductor(w, song, timeline);

@@ -1,14 +1,19 @@
 #include "sngconv/channelcollector.h"
 
+#include <new>
+
 namespace sngconv {
 
 ChannelCollector::ChannelCollector(const smfkit::FileImage& image, const char* midfile, SongImage& song,
                                    Messages& messages)
-    : Reporting(messages, image, nullptr, seqstore::Holding::perchannel, midfile), song_(&song)
+    : Reporting(messages, image, smfkit::modewindow, midfile), song_(&song)
 {
     // System exclusive messages are only counted: the known ones (GM, GS
     // and XG resets) need not be told apart.
     options_ |= smfkit::option::nosysexmatch;
+    channels_.reserve(channelcount);
+    for (int c = 0; c < channelcount; ++c)
+        channels_.emplace_back(song, c);
 }
 
 ChannelCollector::~ChannelCollector() = default;
@@ -20,71 +25,49 @@ int ChannelCollector::channelseen(int channel) const
 
 int ChannelCollector::mergestart()
 {
-    started_ = seqstore::EventCollector::mergestart() != 0;
+    started_ = MidiMergeReader::mergestart() != 0;
     return started_ ? 1 : 0;
 }
 
 int ChannelCollector::read()
 {
-    if (seqstore::EventCollector::read())
+    if (MidiMergeReader::read())
         return 1;
     // A failure after the header and the track list is damage inside a
     // track (its error has been reported): what was read before it is kept
-    // as if the file ended there. The pending events are handed on, the
-    // notes still open end at the time reached.
+    // as if the file ended there; the notes still sounding have no end.
     if (started_ && !nomemory_) {
         eof_ = false;
-        finishevents();
+        finish();
         salvaged_ = true;
     }
     return 0;
-}
-
-// ---- The receiver --------------------------------------------------------------------
-
-void ChannelCollector::unmatchedstop(seqstore::NoteEvent*)
-{
-    // Redundant note-offs are common; one that stops nothing says nothing
-    // and is only counted.
-    ++song_->counts_.strayoffs;
-}
-
-void ChannelCollector::unstoppednotes()
-{
-    // Handed on as they are, before the collector stops them at the end
-    // time: a note never stopped is converted as a note without an end.
-    while (seqstore::MidiEvent* event = firstpending()) {
-        if (const auto* note = seqstore::as<seqstore::NoteEvent>(event); note && !note->isstopped())
-            ++song_->counts_.notesneverstopped;
-        deliver(event);
-        discard(event);
-    }
-}
-
-void ChannelCollector::endevents()
-{
-    stamptimesigs();
 }
 
 void ChannelCollector::outofmemory()
 {
     nomemory_ = true;
     messages_.outofmemory();
-    seqstore::EventCollector::outofmemory();
+    eof_ = true;
 }
 
-// A channel's events come in the order of their starts, and an event
-// changes only the bars from its start on: the bars before `bar` are done,
-// and they go to the swap file a few at a time, in one write each, so that
-// the whole song is not in memory at the end of the reading. (Were a bar
-// changed again all the same, it would be read back first: the bytes stay
-// right either way.)
-void ChannelCollector::leftbehind(int channel, std::int16_t bar)
+void ChannelCollector::endoffile()
 {
-    if (channel < 0 || channel >= channelcount || bar - done_[channel] < swapbatch)
+    finish();
+}
+
+void ChannelCollector::finish()
+{
+    if (finished_)
         return;
-    song_->tracks_[channel].swapout(static_cast<std::size_t>(done_[channel]), static_cast<std::size_t>(bar));
-    done_[channel] = bar;
+    finished_ = true;
+    guarded([this] {
+        for (ChannelBars& channel : channels_)
+            song_->counts_.notesneverstopped += channel.finish();
+        stamptimesigs();
+        if (unitsperbeat_ > 0)
+            tempoclock_.finish(song_->counts_, unitsperbeat_);
+    });
 }
 
 // Each bar of each track gets its meter.
@@ -94,7 +77,7 @@ void ChannelCollector::stamptimesigs()
         return;
     const BarLayout& layout = *song_->bars_;
     for (int track = 0; track < trackcount; ++track) {
-        const int count = song_->tracks_[track].measurecount();
+        const int count = song_->tracks_[track].keptmeasures();
         for (int i = 0; i < count; ++i) {
             const Meter meter = layout.meter(i);
             song_->settimesig(track, i, meter.numerator, meter.denominator);

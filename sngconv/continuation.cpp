@@ -139,6 +139,8 @@ void Continuation::track(SongImage& piece, int t, int first, bool& readable)
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < n; ++i) {
         const MeasureBlock* block = source.measure(first + i);
+        if (!block)
+            break; // past the bars the song kept: not stored
         target.measure(i)->settimesig(block->timesig());
         const std::uint32_t length = block->length();
         if (length == 0)
@@ -150,7 +152,7 @@ void Continuation::track(SongImage& piece, int t, int first, bool& readable)
         }
         bytes.assign(stored, stored + length);
         // The song's copy read back goes again, where the swap file holds it.
-        source.measure(first + i)->release(&song_.swap());
+        source.release(first + i);
         for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
             std::uint8_t* e = bytes.data() + at;
             take(t, e);

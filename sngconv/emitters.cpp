@@ -23,7 +23,7 @@ bool atsongstart(std::int16_t measure, std::int16_t pos)
 // The channel's track, grown to hold `measure`.
 TrackBuffer& trackfor(SongImage& song, int track, std::int16_t measure)
 {
-    growtrack(song, track, int(measure) + 1);
+    growtrackto(song, track, int(measure) + 1);
     return song.tracks_[track];
 }
 
@@ -61,11 +61,9 @@ bool namesongafterfile(SongImage& song, const char* midfile)
     return setsongname(song, std::string(namefold::stem(midfile)).c_str());
 }
 
-int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
-             std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity)
+int emitnote(SongImage& song, int channel, const Note& note)
 {
-    return putnote(trackfor(song, channel, lastmeasure), firstmeasure, startpos, nostart, lastmeasure, endpos, noend,
-                   key, velocity);
+    return putnote(trackfor(song, channel, note.lastmeasure), note);
 }
 
 int emittempo(SongImage& song, std::int16_t measure, std::int16_t pos, std::int32_t bpm)

@@ -14,25 +14,28 @@ int putevent(TrackBuffer& track, std::int16_t measure, std::int16_t pos, EventKi
 
 } // namespace
 
-int putnote(TrackBuffer& track, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
-            std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity)
+sngformat::EventBytes noteevent(const NotePiece& piece)
 {
-    if (nostart)
-        startpos = continuedposition;
-    if (noend)
-        endpos = continuedposition;
+    const std::int16_t start = piece.start;
+    const std::int16_t end = piece.end;
+    const std::int16_t length = end == continuedposition ? continuedposition
+                                : start == continuedposition ? end
+                                                             : static_cast<std::int16_t>(end - start);
     // A damaged file can deliver velocities above 127, which would clear the
     // note bit of byte 1.
-    int vel = velocity < 0 ? 0 : velocity > 127 ? 127 : velocity;
+    const int vel = piece.velocity < 0 ? 0 : piece.velocity > 127 ? 127 : piece.velocity;
+    return sngformat::noteevent(start, length, piece.key, vel);
+}
 
+int putnote(TrackBuffer& track, const Note& note)
+{
+    const std::int16_t startpos = note.nostart ? continuedposition : note.startpos;
+    const std::int16_t endpos = note.noend ? continuedposition : note.endpos;
     // An int counter: the last measure can be 32767.
-    for (int m = firstmeasure; m <= lastmeasure; ++m) {
-        std::int16_t start = m == firstmeasure ? startpos : continuedposition;
-        std::int16_t end = m == lastmeasure ? endpos : continuedposition;
-        std::int16_t length = end == continuedposition ? continuedposition
-                              : start == continuedposition ? end
-                                                           : static_cast<std::int16_t>(end - start);
-        const sngformat::EventBytes event = sngformat::noteevent(start, length, key, vel);
+    for (int m = note.firstmeasure; m <= note.lastmeasure; ++m) {
+        const NotePiece piece{m == note.firstmeasure ? startpos : continuedposition,
+                              m == note.lastmeasure ? endpos : continuedposition, note.key, note.velocity};
+        const sngformat::EventBytes event = noteevent(piece);
         if (!track.append(m, event.data(), sngformat::eventsize))
             return 0;
     }

@@ -1,7 +1,9 @@
-// The event conversion: each complete MIDI event becomes i3 events in the
-// track of its channel or a song setting.
+// The event conversion: each MIDI event becomes i3 events in the track of
+// its channel or a song setting, as the reading meets it.
 #include <cstdint>
+#include <string>
 
+#include "seqstore/events.h"
 #include "smfkit/metatypes.h"
 #include "sngconv/channelcollector.h"
 #include "sngconv/conversion.h"
@@ -11,98 +13,41 @@ namespace sngconv {
 
 namespace {
 
-using namespace seqstore;
-
 constexpr int firsttrackchunk = 1; // the song name comes from here only
 constexpr std::int16_t bendcentre = 8192;
 
-// Where an event falls, as the emitters take it.
-struct Place {
-    std::int16_t bar;
-    std::int16_t pos;
-};
-
-Place placed(const BarPlace& at)
-{
-    // Positions lie inside their bar, below 510.
-    return {measureindex(at.bar), static_cast<std::int16_t>(at.pos)};
-}
-
 } // namespace
 
-int ChannelCollector::takeevent(MidiEvent* event)
+const ChannelCollector::Place& ChannelCollector::here()
 {
-    if (!event || event->channel_ > 16)
-        return 0;
-    // Events without a channel belong to the song-wide track.
-    int channel = songwidetrack;
-    if (event->channel_ != 0) {
-        channel = event->channel_ - 1;
-        seenchannels_[channel] = 1;
+    if (placetime_ != std::int64_t(std::uint32_t(time_))) {
+        const BarPlace at = song_->bars_->at(std::uint32_t(time_));
+        // Positions lie inside their bar, below 510.
+        place_ = {at.bar, measureindex(at.bar), static_cast<std::int16_t>(at.pos)};
+        placetime_ = std::uint32_t(time_);
     }
+    return place_;
+}
+
+const BarLayout* ChannelCollector::placing(int channel)
+{
+    if (channel >= 0 && channel < channelcount)
+        seenchannels_[channel] = 1;
     // Without bars (memory ran out) or units per beat (refused before the
     // reading) there is nothing to place the event with.
-    const BarLayout* layout = song_->bars_ ? &*song_->bars_ : nullptr;
-    if (!layout || unitsperbeat_ <= 0)
-        return 0;
+    if (!song_->bars_ || unitsperbeat_ <= 0)
+        return nullptr;
+    return &*song_->bars_;
+}
 
-    if (auto* note = as<NoteEvent>(event)) {
-        convertnote(channel, *note);
-        return 1;
-    }
-    if (auto* text = as<TextEvent>(event)) {
-        // The song is named after the first track name of the first chunk;
-        // every other text is dropped, and counted.
-        if (!(text->texttype_ == smfkit::metatype::trackname && text->track_ == firsttrackchunk &&
-              setsongname(*song_, text->text())))
-            ++song_->counts_.texts;
-        return 1;
-    }
-    if (as<KeyEvent>(event)) {
-        ++song_->counts_.keysignatures;
-        return 0;
-    }
-    switch (event->type()) {
-    case TempoEvent::code:
-    case PitchEvent::code:
-    case ProgramEvent::code:
-    case ControlEvent::code:
-    case AftertouchEvent::code:
-    case PolyaftertouchEvent::code:
-        break;
-    default:
-        // Header, and time signature, which reaches the song through the
-        // tempo map only.
-        return 0;
-    }
-
-    const Place at = placed(layout->at(event->time_));
-    leftbehind(channel, at.bar);
-    const std::int16_t measure = at.bar;
-    if (auto* tempo = as<TempoEvent>(event))
-        return emittempo(*song_, measure, at.pos, tempo->beatsperminute());
-    if (auto* pitch = as<PitchEvent>(event))
-        return emitpitch(*song_, channel, measure, at.pos, static_cast<std::int16_t>(pitch->bend_ + bendcentre));
-    if (auto* program = as<ProgramEvent>(event))
-        return emitprogram(*song_, channel, measure, at.pos, bankmsb_[channel], banklsb_[channel],
-                           datavalue(program->program_));
-    if (auto* control = as<ControlEvent>(event)) {
-        // Bank select is remembered for the program changes, never emitted.
-        if (control->controller_ == bankselectcontroller) {
-            bankmsb_[channel] = control->value_;
-            return 1;
-        }
-        if (control->controller_ == bankselectlowcontroller) {
-            banklsb_[channel] = control->value_;
-            return 1;
-        }
-        return emitcontrol(*song_, channel, measure, at.pos, datavalue(control->controller_),
-                           datavalue(control->value_));
-    }
-    if (auto* aftertouch = as<AftertouchEvent>(event))
-        return emitaftertouch(*song_, channel, measure, at.pos, datavalue(aftertouch->pressure_));
-    auto* poly = as<PolyaftertouchEvent>(event);
-    return emitpolyaftertouch(*song_, channel, measure, at.pos, datavalue(poly->key_), datavalue(poly->pressure_));
+const ChannelCollector::Place* ChannelCollector::channelplace(int channel)
+{
+    if (!placing(channel))
+        return nullptr;
+    const Place& at = here();
+    tempoclock_.reach(std::uint32_t(time_), at.bar);
+    channels_[channel].reach(at.measure);
+    return &at;
 }
 
 // A data value as the song stores it (see databyte), counted when a damaged
@@ -114,36 +59,123 @@ std::int16_t ChannelCollector::datavalue(int value)
     return databyte(value);
 }
 
-// A note without a start is held from the start of the song; a note
-// without a stop is one event that goes on in its first bar.
-void ChannelCollector::convertnote(int channel, const NoteEvent& note)
+void ChannelCollector::text(int type, int length, const char*, const unsigned char* data)
 {
-    const BarLayout& layout = *song_->bars_;
-    BarPlace first{0, 0};
-    const bool started = note.isstarted();
-    if (started)
-        first = layout.at(note.time_);
-
-    BarPlace last = first;
-    const bool stopped = note.isstopped();
-    if (stopped)
-        last = layout.at(note.stoptime_);
-    else
-        last.pos = 0;
-
-    // A note that ends on a bar line after its start bar ends with the bar
-    // before: it does not reach into the next one.
-    if (stopped && last.pos == 0 && last.bar > 0 && (!started || first.bar < last.bar)) {
-        last.bar -= 1;
-        last.pos = layout.length(last.bar);
+    // The song is named after the first track name of the first chunk;
+    // every other text is dropped, and counted. The text ends at its length
+    // or at its first zero byte.
+    if (!placing(-1)) {
+        return;
     }
+    guarded([&] {
+        bool named = false;
+        if (data && type == smfkit::metatype::trackname && track_ == firsttrackchunk) {
+            const std::size_t limit = length > 0 ? std::size_t(length) : 0;
+            std::string name(reinterpret_cast<const char*>(data), limit);
+            name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
+            named = setsongname(*song_, name.c_str());
+        }
+        if (!named)
+            ++song_->counts_.texts;
+    });
+}
 
-    const Place from = placed(first), to = placed(last);
-    if (started)
-        leftbehind(channel, from.bar);
-    song_->counts_.note(first.bar);
-    emitnote(*song_, channel, from.bar, from.pos, started ? 0 : 1, to.bar, to.pos, stopped ? 0 : 1,
-             datavalue(note.key_), datavalue(note.velocity_));
+void ChannelCollector::tempo(std::int32_t msperbeat)
+{
+    if (!placing(-1))
+        return;
+    const Place& at = here();
+    // Beats per minute as a tempo event of the MIDI file gives them.
+    const std::int32_t bpm = seqstore::TempoEvent(msperbeat).beatsperminute();
+    tempoclock_.reach(std::uint32_t(time_), at.bar);
+    tempoclock_.change(std::uint32_t(time_), msperbeat, bpm);
+    emittempo(*song_, at.measure, at.pos, bpm);
+}
+
+void ChannelCollector::keysignature(int, int)
+{
+    if (placing(-1))
+        ++song_->counts_.keysignatures;
+}
+
+void ChannelCollector::program(int channel, int program)
+{
+    if (const Place* at = channelplace(channel))
+        emitprogram(*song_, channel, at->measure, at->pos, bankmsb_[channel], banklsb_[channel], datavalue(program));
+}
+
+void ChannelCollector::control(int channel, int controller, int value)
+{
+    // Bank select is remembered for the program changes, never emitted.
+    if (controller == bankselectcontroller || controller == bankselectlowcontroller) {
+        if (placing(channel)) {
+            tempoclock_.reach(std::uint32_t(time_), here().bar);
+            (controller == bankselectcontroller ? bankmsb_ : banklsb_)[channel] = std::uint8_t(value);
+        }
+        return;
+    }
+    if (const Place* at = channelplace(channel))
+        emitcontrol(*song_, channel, at->measure, at->pos, datavalue(controller), datavalue(value));
+}
+
+void ChannelCollector::pitchbend(int channel, int value)
+{
+    if (const Place* at = channelplace(channel))
+        emitpitch(*song_, channel, at->measure, at->pos, static_cast<std::int16_t>(value - 8192 + bendcentre));
+}
+
+void ChannelCollector::aftertouch(int channel, int pressure)
+{
+    if (const Place* at = channelplace(channel))
+        emitaftertouch(*song_, channel, at->measure, at->pos, datavalue(pressure));
+}
+
+void ChannelCollector::polyaftertouch(int channel, int key, int pressure)
+{
+    if (const Place* at = channelplace(channel)) {
+        const std::int16_t k = datavalue(key);
+        emitpolyaftertouch(*song_, channel, at->measure, at->pos, k, datavalue(pressure));
+    }
+}
+
+// A note is put into its bar at its start and completed at its stop; a note
+// without a stop stays one event that goes on in its first bar.
+void ChannelCollector::noteon(int channel, int key, int velocity)
+{
+    ++song_->counts_.noteons;
+    const bool place = placing(channel) != nullptr;
+    guarded([&] {
+        NoteStart note{std::uint32_t(time_), track_, std::uint8_t(key), std::uint8_t(velocity), 0, 0};
+        if (place) {
+            const Place& at = here();
+            note.bar = at.measure;
+            note.pos = at.pos;
+            tempoclock_.reach(note.time, at.bar);
+            song_->counts_.note(at.bar);
+            datavalue(key);
+            datavalue(velocity);
+        }
+        channels_[channel].start(note, place);
+    });
+}
+
+void ChannelCollector::noteoff(int channel, int key, int)
+{
+    ++song_->counts_.noteoffs;
+    const BarLayout* layout = song_->bars_ && unitsperbeat_ > 0 ? &*song_->bars_ : nullptr;
+    BarPlace at{0, 0};
+    if (layout) {
+        const Place& p = here();
+        at = {p.bar, p.pos};
+    }
+    bool stopped = false;
+    guarded([&] { stopped = channels_[channel].stop(std::uint8_t(key), track_, at, layout); });
+    if (stopped && layout)
+        tempoclock_.reach(std::uint32_t(time_), at.bar);
+    // Redundant note-offs are common; one that stops nothing says nothing
+    // and is only counted.
+    if (!stopped && !eof_)
+        ++song_->counts_.strayoffs;
 }
 
 } // namespace sngconv

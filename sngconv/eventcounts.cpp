@@ -1,24 +1,10 @@
-// The counts the reading makes as it meets the events: note-ons and
-// note-offs before the collector pairs them, and what the song file cannot
-// hold and the collector keeps no record of. Each callback comes once per
-// event of the file; the events are then read on as before.
+// The counts the reading makes of what the song file cannot hold. Each
+// callback comes once per event of the file.
 #include "sngconv/channelcollector.h"
 
 #include "smfkit/metatypes.h"
 
 namespace sngconv {
-
-void ChannelCollector::noteon(int channel, int key, int velocity)
-{
-    ++song_->counts_.noteons;
-    Reporting::noteon(channel, key, velocity);
-}
-
-void ChannelCollector::noteoff(int channel, int key, int velocity)
-{
-    ++song_->counts_.noteoffs;
-    Reporting::noteoff(channel, key, velocity);
-}
 
 void ChannelCollector::sysex(int, const unsigned char*)
 {

@@ -67,7 +67,9 @@ bool loadsong(SongImage& song, const char* midfile, Messages& messages)
     if (messages.nomemory())
         return false;
     ChannelCollector collector(image, midfile, song, messages);
-    if (collector.read() || collector.salvaged()) {
+    const bool read = collector.read();
+    song.counts_.damaged = collector.salvaged();
+    if (read || collector.salvaged()) {
         for (int c = 0; c < channelcount; ++c) {
             song.channelused_[c] = static_cast<std::uint8_t>(collector.channelseen(c));
             if (song.channelused_[c])

@@ -59,6 +59,23 @@ std::string slotlist(const std::vector<int>& slots, const char* separator)
     return s;
 }
 
+// Microseconds as seconds with one decimal: "-6.2", "0.0".
+std::string seconds(std::int64_t microseconds)
+{
+    const std::int64_t magnitude = microseconds < 0 ? -microseconds : microseconds;
+    const std::int64_t tenths = (magnitude + 50000) / 100000;
+    return std::string(microseconds < 0 && tenths > 0 ? "-" : "") + std::to_string(tenths / 10) + "." +
+           std::to_string(tenths % 10);
+}
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string s;
+    for (const std::string& w : words)
+        s += (s.empty() ? "" : " ") + w;
+    return s;
+}
+
 std::string countsjson(const Counts& counts, const Line* lines, std::size_t n)
 {
     std::string s = "{";
@@ -68,6 +85,12 @@ std::string countsjson(const Counts& counts, const Line* lines, std::size_t n)
 }
 
 } // namespace
+
+std::string songrange(int first, int last)
+{
+    return first == last ? "song " + std::to_string(first)
+                         : "songs " + std::to_string(first) + " to " + std::to_string(last);
+}
 
 void Counts::note(std::int64_t bar)
 {
@@ -79,7 +102,7 @@ void Counts::note(std::int64_t bar)
     ++notesbyblock[block];
 }
 
-Report songreport(const SongImage& song, const std::string& input, const std::vector<int>& slots)
+Report songreport(const SongImage& song, const std::string& input, const std::vector<int>& slots, int songsleft)
 {
     Report r;
     r.input = input;
@@ -102,6 +125,22 @@ Report songreport(const SongImage& song, const std::string& input, const std::ve
     const std::vector<std::uint64_t>& blocks = song.counts_.notesbyblock;
     for (std::size_t b = 0; b < blocks.size(); ++b)
         (b < slots.size() ? r.counts.notesstored : r.counts.noteslost) += blocks[b];
+    // The playing time up to the last event of the last block stored.
+    const auto& times = song.counts_.tempotimebyblock;
+    for (std::size_t b = std::min(times.size(), slots.size()); b-- > 0;)
+        if (times[b]) {
+            r.tempotime = *times[b];
+            break;
+        }
+    if (!r.continued && r.barsneeded > blockbars && !slots.empty()) {
+        const std::int64_t pieces = (r.barsneeded + blockbars - 1) / blockbars;
+        const auto used = static_cast<std::size_t>(std::min<std::int64_t>(pieces, songsleft));
+        for (std::size_t b = 1; b < used; ++b) {
+            r.continueslots.push_back(slots[0] + static_cast<int>(b));
+            if (b < blocks.size())
+                r.continuenotes += blocks[b];
+        }
+    }
     return r;
 }
 
@@ -120,6 +159,13 @@ std::string reporttext(const Report& r)
     line("bars the song needs", std::to_string(r.barsneeded));
     line("short measures grouped", yesno(r.grouped));
     line("continued", yesno(r.continued));
+    line("notes --continue would keep",
+         std::to_string(r.continuenotes) +
+             (r.continueslots.empty() ? "" : " (" + songrange(r.continueslots.front(), r.continueslots.back()) + ")"));
+    line("playing time changed by tempos below 40 bpm", seconds(r.tempotime.slow) + " s");
+    line("playing time changed by tempos above 240 bpm", seconds(r.tempotime.fast) + " s");
+    line("damaged", yesno(r.counts.damaged));
+    line("arguments ignored", r.ignored.empty() ? "none" : joined(r.ignored));
     for (const Line& l : notelines)
         line(l.label, std::to_string(r.counts.*l.count));
     s += "not stored:\n";
@@ -139,6 +185,15 @@ std::string reportjson(const Report& r)
     s += ", \"barsneeded\": " + std::to_string(r.barsneeded);
     s += std::string(", \"grouped\": ") + jbool(r.grouped);
     s += std::string(", \"continued\": ") + jbool(r.continued);
+    s += ", \"continuewould\": {\"notes\": " + std::to_string(r.continuenotes) + ", \"slots\": [" +
+         slotlist(r.continueslots, ", ") + "]}";
+    s += ", \"tempotime\": {\"below40\": " + seconds(r.tempotime.slow) +
+         ", \"above240\": " + seconds(r.tempotime.fast) + "}";
+    s += std::string(", \"damaged\": ") + jbool(r.counts.damaged);
+    s += ", \"ignored\": [";
+    for (std::size_t i = 0; i < r.ignored.size(); ++i)
+        s += (i ? ", " : "") + jsontext::quoted(r.ignored[i]);
+    s += "]";
     s += ", \"notes\": " + countsjson(r.counts, notelines, std::size(notelines));
     s += ", \"notstored\": " + countsjson(r.counts, droppedlines, std::size(droppedlines));
     return s + "}";

@@ -40,7 +40,7 @@ bool SongFileWriter::cannotwrite(int error)
     if (error == ENOMEM)
         messages_.outofmemory(); // such as a measure that could not be read back
     else
-        messages_.error(std::string("cannot write ") + sngfile_ + ": " + std::strerror(error));
+        messages_.error(std::string("cannot write ") + sngfile_ + ": " + platform::errortext(error));
     return false;
 }
 
@@ -150,10 +150,11 @@ bool SongFileWriter::commit()
         const int flushed = platform::flushstandardoutput();
         if (error || flushed)
             return cannotwrite(error ? error : flushed);
-        return true;
-    }
-    if (!output_.put(memory_.data(), memory_.size(), sync_))
+    } else if (!output_.put(memory_.data(), memory_.size(), sync_)) {
         return cannotwrite(output_.error());
+    }
+    if (bytes_)
+        bytes_->swap(memory_);
     return true;
 }
 

@@ -22,6 +22,13 @@ SongImage::SongImage(SwapStore::Creator createswap) : swap_(createswap)
     firstpan_.fill(1);
 }
 
+void SongImage::keepbars(int count)
+{
+    const int kept = std::clamp<int>(count, int(TrackBuffer::storedmeasures), INT16_MAX);
+    for (TrackBuffer& t : tracks_)
+        t.keeponly(static_cast<std::int16_t>(kept));
+}
+
 void SongImage::swapout()
 {
     for (int t = 0; t < channelcount; ++t)

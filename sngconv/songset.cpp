@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "sngconv/advice.h"
 #include "sngconv/memorywatch.h"
 #include "sngconv/continuation.h"
 #include "sngconv/convert.h"
@@ -15,13 +17,6 @@
 namespace sngconv {
 
 namespace {
-
-// "songs 1 to 2", "song 1".
-std::string songrange(int first, int last)
-{
-    return first == last ? "song " + std::to_string(first)
-                         : "songs " + std::to_string(first) + " to " + std::to_string(last);
-}
 
 // The warning of a long song that continues in `used` - 1 further songs
 // from `slot` on, out of the `pieces` it would fill.
@@ -86,23 +81,33 @@ int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how
         else if (how.namesongs)
             messages.beginpart("song " + std::to_string(slot) + ": " + mid);
         SongImage song;
+        // A long song continues in the songs that the inputs after it leave;
+        // bars past those are only counted.
+        const int room = songcount - slot - (inputs - 1 - i);
+        song.keepbars(how.continuelong ? room * songmeasures : songmeasures);
         if (i == 0)
             setsongname(song, settings.name.c_str());
         if (!loadsong(song, mid.c_str(), messages)) {
             refused = true;
             file.stop();
             ++slot;
+            Report nothing;
+            if (i == 0)
+                nothing.ignored = settings.ignored;
+            giveadvice(nothing, messages);
             continue;
         }
-        // A long song continues in the songs that the inputs after it leave.
-        const int room = songcount - slot - (inputs - 1 - i);
         const int used = addsong(file, song, slot, room, how.continuelong, mid, messages);
-        if (reports) {
-            std::vector<int> slots;
-            for (int k = 0; k < used; ++k)
-                slots.push_back(slot + k);
-            songs.push_back(songreport(song, mid, slots));
-        }
+        std::vector<int> slots;
+        for (int k = 0; k < used; ++k)
+            slots.push_back(slot + k);
+        Report report = songreport(song, mid, slots, room);
+        if (i == 0)
+            report.ignored = settings.ignored;
+        // The input's notes come after its other lines.
+        giveadvice(report, messages);
+        if (reports)
+            songs.push_back(std::move(report));
         slot += used;
     }
 

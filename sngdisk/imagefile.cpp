@@ -42,7 +42,7 @@ std::string writeimage(const std::string& path, const std::vector<std::uint8_t>&
         return "";
     if (!error)
         error = output.error() ? output.error() : EIO;
-    return "cannot write " + path + ": " + std::strerror(error) + " (the image is as it was)";
+    return "cannot write " + path + ": " + platform::errortext(error) + " (the image is as it was)";
 }
 
 std::string putfiles(const std::string& path, const std::vector<fatdisk::NewFile>& files, fatdisk::Format format)
@@ -56,7 +56,8 @@ std::string putfiles(const std::string& path, const std::vector<fatdisk::NewFile
         return why;
     why = disk.add(files, now(), true);
     if (!why.empty())
-        return "cannot put the song file on " + path + ": " + why;
+        return std::string(files.size() == 1 ? "cannot put the song file on " : "cannot put the song files on ") + path +
+               ": " + why;
     return writeimage(path, disk.bytes());
 }
 

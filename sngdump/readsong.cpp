@@ -1,6 +1,7 @@
 // Reading a whole song file: header, records, tables, the file's length
 // against the address table, then the tracks.
 #include "reader.h"
+#include "sngdump/timeline.h"
 
 namespace sngdump {
 
@@ -59,6 +60,11 @@ Song readsong(const std::uint8_t* data, std::size_t size)
     // problems, and those past the limit are only counted.
     checklength(song, problems);
     readtracks(file, song, problems);
+    // What the songs' time lines meet: meters that disagree, notes that
+    // cannot be joined.
+    for (const SongSlot& slot : song.songs)
+        for (Problem& p : songtimeline(slot).problems)
+            problems.add(p.offset, std::move(p.message));
     problems.finish();
     return song;
 }

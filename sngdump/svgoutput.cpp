@@ -96,8 +96,16 @@ public:
     Picture(const Song& file, int number, const std::string& filename)
         : file_(file), song_(file.songs[number]), number_(number), filename_(filename)
     {
-        starts_ = measurestarts(song_);
-        notes_ = notes(song_, starts_);
+        timeline_ = songtimeline(song_);
+        for (const Bar& b : timeline_.bars)
+            starts_.push_back(b.start);
+        starts_.push_back(timeline_.end());
+        notes_ = notesbyend(timeline_);
+        for (const TimedEvent& t : timeline_.events)
+            if (t.track == songwidetrack && t.event.kind == EventKind::tempo)
+                tempochanges_.push_back(t);
+        std::stable_sort(tempochanges_.begin(), tempochanges_.end(),
+                         [](const TimedEvent& a, const TimedEvent& b) { return a.event.offset < b.event.offset; });
         for (const Note& n : notes_) {
             if (n.track == drumtrack) {
                 drumkeys_.insert(n.key);
@@ -206,7 +214,7 @@ private:
         double labelled = -1e9;
         int meter = -1;
         for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
-            const std::uint8_t code = metercodeat(song_, i);
+            const std::uint8_t code = timeline_.bars[i].metercode;
             const bool changes = code != meter;
             const double at = x(starts_[i]);
             if (changes || at - labelled >= 28) {
@@ -235,14 +243,11 @@ private:
         out << "<text x=\"" << left - 4 << "\" y=\"" << top + 12 << "\" text-anchor=\"end\" fill=\"#404040\">tempo</text>\n";
         out << "<g fill=\"#203040\">\n";
         out << "<text x=\"" << left + 2 << "\" y=\"" << top + 12 << "\">" << song_.settings.tempo() << "</text>\n";
-        const Track& wide = song_.tracks[16];
-        for (std::size_t i = 0; i < wide.measures.size() && i + 1 < starts_.size(); ++i)
-            for (const Event& e : wide.measures[i].events)
-                if (e.kind == EventKind::tempo) {
-                    const double at = x(starts_[i] + e.position);
-                    out << "<rect x=\"" << px(at) << "\" y=\"" << top << "\" width=\"1\" height=\"" << tempoheight - 2
-                        << "\"/>\n<text x=\"" << px(at + 2) << "\" y=\"" << top + 12 << "\">" << e.bpm() << "</text>\n";
-                }
+        for (const TimedEvent& t : tempochanges_) {
+            const double at = x(t.time);
+            out << "<rect x=\"" << px(at) << "\" y=\"" << top << "\" width=\"1\" height=\"" << tempoheight - 2
+                << "\"/>\n<text x=\"" << px(at + 2) << "\" y=\"" << top + 12 << "\">" << t.event.bpm() << "</text>\n";
+        }
         out << "</g>\n";
     }
 
@@ -298,8 +303,10 @@ private:
     const SongSlot& song_;
     int number_;
     std::string filename_;
+    Timeline timeline_;
     std::vector<std::uint64_t> starts_;
     std::vector<Note> notes_;
+    std::vector<TimedEvent> tempochanges_; // those of the song-wide track, in stored order
     std::set<std::uint8_t> drumkeys_;
     std::vector<int> legend_;
     std::array<std::size_t, 16> counts_{};

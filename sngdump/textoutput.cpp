@@ -4,8 +4,12 @@
 #include "sngdump/describe.h"
 #include "sngdump/output.h"
 
+#include "sngdump/timeline.h"
+
 #include "problems.h"
 #include "reader.h"
+
+#include <algorithm>
 
 namespace sngdump {
 
@@ -66,7 +70,28 @@ void printtrack(std::ostream& out, const Track& track)
     }
 }
 
+void printend(std::ostream& out, const Song& song)
+{
+    out << problemlines(song);
+    if (song.valid())
+        out << "valid\n";
+    else
+        out << "invalid: " << plural(song.problems.size(), "problem") << "\n";
+}
+
 } // namespace
+
+void printnotes(std::ostream& out, const Song& song, int number)
+{
+    const Timeline t = songtimeline(song.songs[static_cast<std::size_t>(std::clamp(number, 0, songcount - 1))]);
+    out << "song " << number << ": " << plural(t.notes.size(), "note") << " in " << plural(t.bars.size(), "measure")
+        << ", " << t.end() << " steps at " << unitsperbeat << " per beat\n";
+    for (const Note& n : t.notes)
+        out << "  s" << number << " t" << n.track << " " << keyname(n.key) << " (" << int(n.key) << ") velocity "
+            << int(n.velocity) << " from " << n.start << " to " << n.end << " (measures " << n.firstmeasure << " to "
+            << n.lastmeasure << ")\n";
+    printend(out, song);
+}
 
 void printtext(std::ostream& out, const Song& song, const std::string& filename, int only)
 {
@@ -82,11 +107,7 @@ void printtext(std::ostream& out, const Song& song, const std::string& filename,
                 printtrack(out, track);
         }
     }
-    out << problemlines(song);
-    if (song.valid())
-        out << "valid\n";
-    else
-        out << "invalid: " << plural(song.problems.size(), "problem") << "\n";
+    printend(out, song);
 }
 
 } // namespace sngdump

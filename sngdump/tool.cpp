@@ -23,7 +23,8 @@ namespace {
 const char usage[] = "usage: sngdump [options] file.sng";
 const char title[] = "sngdump: shows what a KORG i3 song file holds and checks it";
 const char about[] = "Prints the songs, their settings and every track measure by measure, then the\n"
-                     "file's problems; with --svg, one song as a piano-roll picture instead. A song\n"
+                     "file's problems; with --svg, one song as a piano-roll picture instead, and with\n"
+                     "--notes the notes of one song as they sound, joined over bar lines. A song\n"
                      "has 17 tracks: tracks 0 to 15 hold MIDI channels 1 to 16, and track 16, the\n"
                      "song-wide track, holds the tempo changes. A file named - is standard input.\n"
                      "Exit status: 0 valid, 1 invalid, 2 wrong usage or unreadable.";
@@ -45,7 +46,7 @@ bool writeoutput(const std::string& filename, const std::string& text, std::ostr
     }
     ok = ok && output.commit();
     if (!ok)
-        err << "error: cannot write " << jsontext::printable(filename) << ": " << std::strerror(output.error() ? output.error() : errno)
+        err << "error: cannot write " << jsontext::printable(filename) << ": " << platform::errortext(output.error() ? output.error() : errno)
             << "\n";
     return ok;
 }
@@ -91,9 +92,11 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     cli.flag(0, "json", "print the song file as one JSON object", json);
     bool svg = false;
     cli.flag(0, "svg", "draw one song as a piano-roll picture (SVG)", svg);
+    bool notes = false;
+    cli.flag(0, "notes", "list the notes of one song, joined over bar lines", notes);
     int only = -1;
     cli.add({0, "song", cmdline::Option::Value::required, "N",
-             "only song N (0 to 9): the song to draw (song 0 without\nit), or the only song of the listing",
+             "only song N (0 to 9): the song to draw or whose notes to\nlist (song 0 without it), or the only song of the listing",
              [&only](const std::string& value) -> std::string {
                  if (sngformat::songnumber(value, only))
                      return "";
@@ -113,6 +116,8 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         return cli.usageerror(err, "one song file at a time");
     if (json && svg)
         return cli.usageerror(err, "--json or --svg, not both");
+    if (notes && (json || svg))
+        return cli.usageerror(err, "--notes is a listing of its own, without --json or --svg");
     if (json && only >= 0)
         return cli.usageerror(err, "option --song does not go with --json, which holds every song");
     const char* filename = files[0].c_str();
@@ -130,6 +135,8 @@ int runtool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     std::ostream& to = outfile.empty() ? out : made;
     if (json) {
         printjson(to, song, filename);
+    } else if (notes) {
+        printnotes(to, song, only < 0 ? 0 : only);
     } else if (svg) {
         printsvg(to, song, only < 0 ? 0 : only, filename);
         // The picture says only that the file is damaged; the problems go

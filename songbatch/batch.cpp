@@ -25,7 +25,7 @@ int convertbatch(const Batch& batch, sngconv::Messages& messages, const sngconv:
 {
     count = BatchCount();
     count.inputs = static_cast<int>(batch.midfiles.size());
-    const bool infolder = !batch.check && !batch.deliver;
+    const bool infolder = !batch.check && (!batch.deliver || batch.deliverwritten);
     if (infolder) {
         std::error_code ec;
         fs::create_directories(fs::u8path(batch.folder), ec);
@@ -47,9 +47,9 @@ int convertbatch(const Batch& batch, sngconv::Messages& messages, const sngconv:
         if (infolder) {
             how.sngfile = target.c_str();
             how.sync = platform::Sync::later;
-        } else if (batch.deliver && !batch.check) {
-            how.bytes = &file;
         }
+        if (batch.deliver && !batch.check)
+            how.bytes = &file;
         bool made = false;
         int one = sngconv::makesongfile({mid}, how, messages, settings, reports, &made);
         if (made && how.bytes && named && !batch.deliver(batch.names[i], file, messages)) {

@@ -115,7 +115,8 @@ std::set<std::string> readmemessages(const std::string& readme)
     for (const std::string& line : lines(readme)) {
         if (line.rfind("## ", 0) == 0)
             section = line == "## Messages and exit status";
-        if (!section || (line.rfind("| `error: ", 0) != 0 && line.rfind("| `warning: ", 0) != 0))
+        if (!section || (line.rfind("| `error: ", 0) != 0 && line.rfind("| `warning: ", 0) != 0 &&
+                         line.rfind("| `note: ", 0) != 0))
             continue;
         std::string cell = line.substr(2, line.find(" |", 2) - 2);
         cell.erase(std::remove(cell.begin(), cell.end(), '`'), cell.end());
@@ -177,6 +178,7 @@ TEST(Docs, OneListOfMessagesInTheReadmeAndTheManualPage)
     EXPECT_GT(readme.size(), 20u);
     EXPECT_NE(readme.count("warning: invalid time signature ignored"), 0u);
     EXPECT_NE(readme.count("warning: Unrealistic large pause found"), 0u);
+    EXPECT_NE(readme.count("note: the file is damaged; the song ends in bar N"), 0u);
     for (const std::string& m : readme)
         EXPECT_NE(man.count(m), 0u) << "only in the README: " << m;
     for (const std::string& m : man)

@@ -471,13 +471,23 @@ TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
     TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "empty.mid", emptymidi());
-    Ran r = tunepack(dir, {"empty.mid", "out.sng", "extra.sng"});
+    Ran r = tunepack(dir, {"empty.mid", "out.sng", "extra.mid", "more.mid"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     std::string writelines;
     for (int t = 0; t <= 16; ++t)
         writelines += "write track " + std::to_string(t) + "   \r";
-    EXPECT_EQ(r.err, "load midi channel 16  \r" + writelines);
+    // A note says what became of them, after the conversion's lines.
+    const std::string note = "note: arguments after the song file are ignored: extra.mid more.mid (to convert each "
+                             "file use -d DIR, to make one set use -o)\n";
+    EXPECT_EQ(r.err, "load midi channel 16  \r" + writelines + note);
+    // -q keeps it; so does a file that is refused.
+    EXPECT_EQ(tunepack(dir, {"-q", "empty.mid", "out.sng", "extra.mid", "more.mid"}).err, note);
+    Ran refused = tunepack(dir, {"-q", "missing.mid", "out2.sng", "extra.mid", "more.mid"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("error: cannot open missing.mid: ", 0), 0u) << refused.err;
+    ASSERT_GE(refused.err.size(), note.size());
+    EXPECT_EQ(refused.err.substr(refused.err.size() - note.size()), note);
     EXPECT_EQ(fs::file_size(dir.path() / "out.sng"), 3718u);
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"empty.mid", "out.sng"}));
 }

@@ -227,6 +227,67 @@ TEST(ReplacingFile, DanglingLinkCreatesTheFileItNames)
     EXPECT_EQ(contents(dir.file("made.sng")), "made");
 }
 
+// Links that another user may have planted in a shared folder (sticky,
+// writable by everyone, as /tmp): followed only when they are the running
+// user's own or the folder owner's. Giving a link another owner needs root.
+TEST(ReplacingFile, LinkPlantedInASharedFolderIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user (lchown) needs root";
+    const uid_t other = 65534, third = 1;
+    struct Case {
+        const char* what;
+        mode_t folder;     // the shared folder's mode
+        uid_t folderowner;
+        uid_t linkowner;
+        const char* target; // in the folder; "link" leads to ../victim, "dirlink" to ../realdir
+        bool followed;
+    } cases[] = {
+        {"another user's link", 01777, 0, other, "link", false},
+        {"another user's dangling link", 01777, 0, other, "dangling", false},
+        {"another user's link to the folder", 01777, 0, other, "dirlink/song.sng", false},
+        {"the user's own link", 01777, 0, 0, "link", true},
+        {"the folder owner's link", 01777, other, other, "link", true},
+        {"another user's link, folder not sticky", 0777, 0, other, "link", true},
+        {"another user's link, folder not writable by others", 01775, third, other, "link", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string shared = dir.file("shared");
+        fs::create_directory(shared);
+        fs::create_directory(dir.path() / "realdir");
+        const std::string victim = dir.write("victim", std::string("the victim's file"));
+        fs::create_symlink("../victim", shared + "/link");
+        fs::create_symlink("../created", shared + "/dangling");
+        fs::create_symlink("../realdir", shared + "/dirlink");
+        for (const char* name : {"link", "dangling", "dirlink"})
+            ASSERT_EQ(lchown((shared + "/" + name).c_str(), c.linkowner, c.linkowner), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.folderowner, c.folderowner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folder), 0);
+
+        platform::ReplacingFile out;
+        const std::string target = shared + "/" + c.target;
+        const bool opened = out.open(target.c_str());
+        EXPECT_EQ(opened, c.followed);
+        if (opened) {
+            ASSERT_TRUE(writeall(out, "new"));
+            ASSERT_TRUE(out.commit());
+            EXPECT_EQ(contents(victim), "new");
+        } else {
+            EXPECT_EQ(out.error(), platform::plantedlink);
+            EXPECT_STREQ(platform::errortext(out.error()), "a link owned by another user in a shared folder");
+            EXPECT_EQ(contents(victim), "the victim's file");
+            EXPECT_EQ(dir.names(), (std::set<std::string>{"realdir", "shared", "victim"}));
+            EXPECT_TRUE(dir.names("realdir").empty());
+            EXPECT_EQ(dir.names("shared"), (std::set<std::string>{"dangling", "dirlink", "link"}));
+        }
+        // prepare() (a file made in memory first) refuses the same links.
+        platform::ReplacingFile prepared;
+        EXPECT_EQ(prepared.prepare(target.c_str()), c.followed);
+    }
+}
+
 TEST(ReplacingFile, LinkLoopFails)
 {
     TempDir dir;

@@ -3,9 +3,13 @@
 // tracks, damaged and refused song files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "damagedsongs.h"
 #include "midilisting.h"
 #include "sng2mid/midisong.h"
 #include "sng2mid/songevents.h"
@@ -151,6 +155,42 @@ TEST(SongMidi, NotesOverBarLinesBecomeOneNote)
             got.push_back(std::to_string(n.channel) + " " + std::to_string(n.key) + " " + std::to_string(n.velocity) +
                           " " + std::to_string(n.start) + " " + std::to_string(n.end));
         EXPECT_EQ(got, c.notes) << c.what;
+    }
+}
+
+// The notes that sngdump's note listing and picture show of these songs
+// (sngdump's Timeline tests): the same note-ons and note-offs in the MIDI
+// file, and each problem as an error.
+TEST(SongMidi, DamagedSongsGiveTheSameNotesAsSngdump)
+{
+    for (const DamagedSong& c : damagedsongs()) {
+        Lines ons, offs, wantons, wantoffs;
+        for (const std::string& n : c.notes) {
+            int track, key, velocity, start, end;
+            std::istringstream(n) >> track >> key >> velocity >> start >> end;
+            wantons.push_back(std::to_string(track) + " " + std::to_string(key) + " " + std::to_string(velocity) + " @" +
+                              std::to_string(start));
+            wantoffs.push_back(std::to_string(track) + " " + std::to_string(key) + " @" + std::to_string(end));
+        }
+        const sng2midtest::Converted out = convertsong(c.file.bytes());
+        for (const std::string& l : out.midi) {
+            int track, time, channel, key, velocity;
+            char kind[16];
+            if (std::sscanf(l.c_str(), "t%d @%d %15s %d %d %d", &track, &time, kind, &channel, &key, &velocity) != 6)
+                continue;
+            if (std::string(kind) == "noteon" && velocity > 0)
+                ons.push_back(std::to_string(channel) + " " + std::to_string(key) + " " + std::to_string(velocity) +
+                              " @" + std::to_string(time));
+            else if (std::string(kind) == "noteoff" || std::string(kind) == "noteon")
+                offs.push_back(std::to_string(channel) + " " + std::to_string(key) + " @" + std::to_string(time));
+        }
+        for (Lines* l : {&ons, &offs, &wantons, &wantoffs})
+            std::sort(l->begin(), l->end());
+        EXPECT_EQ(ons, wantons) << c.what;
+        EXPECT_EQ(offs, wantoffs) << c.what;
+        EXPECT_EQ(out.status, c.problems.empty() ? 0 : 1) << c.what << "\n" << out.messages;
+        for (const std::string& p : c.problems)
+            EXPECT_NE(out.messages.find(p), std::string::npos) << c.what << ": " << p << "\n" << out.messages;
     }
 }
 

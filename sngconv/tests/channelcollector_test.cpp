@@ -82,16 +82,15 @@ TEST(ChannelCollector, WithoutBarsNothingIsPlaced)
         EXPECT_EQ(r.song.tracks_[t].measurecount(), 0) << "track " << t;
 }
 
-// Runs out of memory while the second event is converted.
+// Runs out of memory while the second note is converted.
 class Starving : public ChannelCollector {
 public:
     using ChannelCollector::ChannelCollector;
-    int takeevent(seqstore::MidiEvent* event) override
+    void noteon(int channel, int key, int velocity) override
     {
-        int result = ChannelCollector::takeevent(event);
+        ChannelCollector::noteon(channel, key, velocity);
         if (++events_ == 2)
             outofmemory();
-        return result;
     }
 
 private:
@@ -113,22 +112,21 @@ TEST(ChannelCollector, OutOfMemoryStopsTheReadingWithoutSalvage)
     EXPECT_TRUE(r.captured.messages.haderror());
 }
 
-// Notes whether the first bar of track 2 has left memory by the time an
-// event of bar 30 or later of channel 2 is taken.
+// Notes whether the first bar of track 2 has left memory by the time a
+// note of bar 30 or later of MIDI channel 3 is converted.
 class Watching : public ChannelCollector {
 public:
     Watching(const smfkit::FileImage& image, const char* midfile, SongImage& song, sngconv::Messages& messages)
         : ChannelCollector(image, midfile, song, messages), watched_(song)
     {
     }
-    int takeevent(seqstore::MidiEvent* event) override
+    void noteon(int channel, int key, int velocity) override
     {
-        const int result = ChannelCollector::takeevent(event);
-        if (event->channel_ == 3 && event->time_ >= 30 * 4 * 96 && !seen) {
+        ChannelCollector::noteon(channel, key, velocity);
+        if (channel == 2 && gettime() >= 30 * 4 * 96 && !seen) {
             seen = true;
             firstbargone = !watched_.tracks_[2].measure(0)->inmemory() && watched_.tracks_[2].measure(0)->swapoffset() >= 0;
         }
-        return result;
     }
     bool seen = false;
     bool firstbargone = false;

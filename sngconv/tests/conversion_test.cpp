@@ -167,13 +167,13 @@ TEST(Emitters, NotesGrowTheirTrackToTheLastMeasure)
 {
     SongImage song;
     // Key 60, velocity 100, from measure 2 position 288 to measure 4 position 96.
-    EXPECT_EQ(emitnote(song, 5, 2, 288, 0, 4, 96, 0, 60, 100), 1);
+    EXPECT_EQ(emitnote(song, 5, {2, 288, 4, 96, 60, 100, false, false}), 1);
     EXPECT_EQ(song.tracks_[5].measurecount(), 5);
     EXPECT_EQ(measurebytes(song.tracks_[5], 2), event(0x20, 0xE5, 0xFE, 0x79));
     EXPECT_EQ(measurebytes(song.tracks_[5], 3), event(0xFE, 0xE5, 0xFE, 0x79));
     EXPECT_EQ(measurebytes(song.tracks_[5], 4), event(0xFE, 0xE5, 0x60, 0x78));
     // Measure 32767 cannot be held by a track: dropped.
-    EXPECT_EQ(emitnote(song, 6, 32767, 0, 0, 32767, 10, 0, 60, 100), 0);
+    EXPECT_EQ(emitnote(song, 6, {32767, 0, 32767, 10, 60, 100, false, false}), 0);
     EXPECT_EQ(song.tracks_[6].measurecount(), 0);
 }
 

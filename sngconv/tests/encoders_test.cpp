@@ -21,13 +21,13 @@ struct Case {
 const Case cases[] = {
     // Worked examples of the format.
     {"note 60 velocity 100 from 96 to 192",
-     [](TrackBuffer& t) { return putnote(t, 0, 96, 0, 0, 192, 0, 60, 100); },
+     [](TrackBuffer& t) { return putnote(t, {0, 96, 0, 192, 60, 100, false, false}); },
      {{0x60, 0xE4, 0x60, 0x78}}},
     {"the same note from 300 to 400 (position bit 8)",
-     [](TrackBuffer& t) { return putnote(t, 0, 300, 0, 0, 400, 0, 60, 100); },
+     [](TrackBuffer& t) { return putnote(t, {0, 300, 0, 400, 60, 100, false, false}); },
      {{0x2C, 0xE5, 0x64, 0x78}}},
     {"note from measure 2 position 288 to measure 4 position 96",
-     [](TrackBuffer& t) { return putnote(t, 2, 288, 0, 4, 96, 0, 60, 100); },
+     [](TrackBuffer& t) { return putnote(t, {2, 288, 4, 96, 60, 100, false, false}); },
      {{}, {}, {0x20, 0xE5, 0xFE, 0x79}, {0xFE, 0xE5, 0xFE, 0x79}, {0xFE, 0xE5, 0x60, 0x78}}},
     {"tempo 150 at measure 3",
      [](TrackBuffer& t) { return puttempo(t, 3, 0, 150); },
@@ -36,21 +36,21 @@ const Case cases[] = {
     {"drum kit program with bank code 2", [](TrackBuffer& t) { return putprogram(t, 0, 0, 2, 128); }, {{0x00, 0x30, 0x80, 0x02}}},
 
     // Notes.
-    {"zero length", [](TrackBuffer& t) { return putnote(t, 1, 100, 0, 1, 100, 0, 60, 100); }, {{}, {0x64, 0xE4, 0x00, 0x78}}},
+    {"zero length", [](TrackBuffer& t) { return putnote(t, {1, 100, 1, 100, 60, 100, false, false}); }, {{}, {0x64, 0xE4, 0x00, 0x78}}},
     {"no end: one event, length 510",
-     [](TrackBuffer& t) { return putnote(t, 1, 96, 0, 1, 0, 1, 60, 100); },
+     [](TrackBuffer& t) { return putnote(t, {1, 96, 1, 0, 60, 100, false, true}); },
      {{}, {0x60, 0xE4, 0xFE, 0x79}}},
     {"no start: held from earlier",
-     [](TrackBuffer& t) { return putnote(t, 0, 77, 1, 1, 96, 0, 61, 100); },
+     [](TrackBuffer& t) { return putnote(t, {0, 77, 1, 96, 61, 100, true, false}); },
      {{0xFE, 0xE5, 0xFE, 0x7B}, {0xFE, 0xE5, 0x60, 0x7A}}},
     {"start 510 is the continuation marker",
-     [](TrackBuffer& t) { return putnote(t, 0, 510, 0, 0, 500, 0, 60, 100); },
+     [](TrackBuffer& t) { return putnote(t, {0, 510, 0, 500, 60, 100, false, false}); },
      {{0xFE, 0xE5, 0xF4, 0x79}}}, // the length is the end itself: 500
-    {"key and velocity bits", [](TrackBuffer& t) { return putnote(t, 0, 0, 0, 0, 1, 0, 127, 1); }, {{0x00, 0x80, 0x01, 0xFE}}},
-    {"velocity 127", [](TrackBuffer& t) { return putnote(t, 0, 0, 0, 0, 1, 0, 0, 127); }, {{0x00, 0xFE, 0x01, 0x00}}},
-    {"velocity above 127 clamped", [](TrackBuffer& t) { return putnote(t, 0, 0, 0, 0, 1, 0, 0, 200); }, {{0x00, 0xFE, 0x01, 0x00}}},
-    {"velocity 255 clamped", [](TrackBuffer& t) { return putnote(t, 0, 0, 0, 0, 1, 0, 0, 255); }, {{0x00, 0xFE, 0x01, 0x00}}},
-    {"first measure after last: nothing", [](TrackBuffer& t) { return putnote(t, 3, 0, 0, 2, 10, 0, 60, 100); }, {}},
+    {"key and velocity bits", [](TrackBuffer& t) { return putnote(t, {0, 0, 0, 1, 127, 1, false, false}); }, {{0x00, 0x80, 0x01, 0xFE}}},
+    {"velocity 127", [](TrackBuffer& t) { return putnote(t, {0, 0, 0, 1, 0, 127, false, false}); }, {{0x00, 0xFE, 0x01, 0x00}}},
+    {"velocity above 127 clamped", [](TrackBuffer& t) { return putnote(t, {0, 0, 0, 1, 0, 200, false, false}); }, {{0x00, 0xFE, 0x01, 0x00}}},
+    {"velocity 255 clamped", [](TrackBuffer& t) { return putnote(t, {0, 0, 0, 1, 0, 255, false, false}); }, {{0x00, 0xFE, 0x01, 0x00}}},
+    {"first measure after last: nothing", [](TrackBuffer& t) { return putnote(t, {3, 0, 2, 10, 60, 100, false, false}); }, {}},
 
     // Positions keep their low 9 bits.
     {"position 600 is 88", [](TrackBuffer& t) { return putcontrol(t, 0, 600, 1, 2); }, {{0x58, 0x40, 0x01, 0x02}}},
@@ -86,7 +86,7 @@ TEST(Encoders, EventsAppendInOrder)
     TrackBuffer track;
     track.ensuremeasures(1);
     putcontrol(track, 0, 200, 10, 64);
-    putnote(track, 0, 0, 0, 0, 96, 0, 60, 100);
+    putnote(track, {0, 0, 0, 96, 60, 100, false, false});
     EXPECT_EQ(sngtest::measurebytes(track, 0), (Bytes{0xC8, 0x40, 0x0A, 0x40, 0x00, 0xE4, 0x60, 0x78}));
 }
 
@@ -97,12 +97,12 @@ TEST(Encoders, MissingMeasureFails)
     EXPECT_EQ(putcontrol(track, 5, 0, 7, 100), 0);
     EXPECT_EQ(puttempo(track, -1, 0, 120), 0);
     // A note over measures 3 to 6 keeps the events of 3 and 4.
-    EXPECT_EQ(putnote(track, 3, 0, 0, 6, 10, 0, 60, 100), 0);
+    EXPECT_EQ(putnote(track, {3, 0, 6, 10, 60, 100, false, false}), 0);
     EXPECT_EQ(track.measure(3)->length(), 4u);
     EXPECT_EQ(track.measure(4)->length(), 4u);
     EXPECT_EQ(track.measurecount(), 5);
     // The highest measure index: the loop ends.
-    EXPECT_EQ(putnote(track, 32767, 0, 0, 32767, 10, 0, 60, 100), 0);
+    EXPECT_EQ(putnote(track, {32767, 0, 32767, 10, 60, 100, false, false}), 0);
 }
 
 } // namespace

@@ -440,7 +440,9 @@ TEST(EndToEnd, MeasuresPast32767AreDroppedNotWrapped)
     EXPECT_EQ(trackevents(c.song, 0), (Lines{"m3 @48 note C4 (60) velocity 100 length 48"})) << c.messages;
     EXPECT_EQ(c.song.songs[0].tracks[0].measures.size(), 4u);
     // The dropped note is not lost without a word.
-    EXPECT_EQ(diagnostics(c.messages), "warning: song is longer than 256 measures; later measures are not stored\n");
+    EXPECT_EQ(diagnostics(c.messages), "warning: song is longer than 256 measures; later measures are not stored\n"
+                                       "note: 1 of 2 notes lie in bars 256 to 65539 and are not stored\n"
+                                       "note: tempos above 240 bpm are played at 240 (the song plays 3 s longer)\n");
     EXPECT_EQ(c.status, 0);
 }
 
@@ -502,7 +504,7 @@ TEST(EndToEnd, DamagedFileKeepsWhatWasReadBeforeTheDamage)
     Converted c = convert(midi);
     EXPECT_EQ(c.status, 1);
     EXPECT_TRUE(c.written);
-    EXPECT_EQ(diagnostics(c.messages), "error: unexpected end of file\n");
+    EXPECT_EQ(diagnostics(c.messages), "error: unexpected end of file\nnote: the file is damaged; the song ends in bar 0\n");
     EXPECT_EQ(passlines(c.messages),
               (Lines{"load midi channel 16  \r", "load midi channel 0  \r", "load midi channel 1  \r"}));
     EXPECT_EQ(c.song.songs[0].settings.name, "Damaged");
@@ -572,7 +574,8 @@ TEST(EndToEnd, CutFilesKeepEverythingTheyHold)
         Track t = Track().noteon(0, 0, 60, 100).noteoff(96, 0, 60).raw({0x60, 0xFF, 0x51});
         cases.push_back({"a tempo cut before its length", Smf(1, 96).chunk("MTrk", t.bytes(), 0x10).bytes(),
                          "4d546864000000060001000100604d54726b0000001000903c6460803c0060ff51", 1,
-                         "error: unexpected end of file\n", {"m0 @0 note C4 (60) velocity 100 length 96"}, {},
+                         "error: unexpected end of file\nnote: the file is damaged; the song ends in bar 0\n",
+                         {"m0 @0 note C4 (60) velocity 100 length 96"}, {},
                          {"m0 @192 tempo 40 bpm"}});
     }
     for (const Case& c : cases) {

@@ -127,7 +127,8 @@ TEST(Hostile, TimesNearTheEndsOf32Bits)
     Converted f = soundly(format1(32767, Track().end(), {far}), "time past 2^31");
     EXPECT_EQ(trackevents(f.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 0"}));
     EXPECT_EQ(f.song.songs[0].tracks[0].endindex, 16384 & 0x3FF);
-    EXPECT_EQ(diagnostics(f.messages), "warning: song is longer than 256 measures; later measures are not stored\n");
+    EXPECT_EQ(diagnostics(f.messages), "warning: song is longer than 256 measures; later measures are not stored\n"
+                                       "note: 1 of 2 notes lie in bars 256 to 16384 and are not stored\n");
 }
 
 TEST(Hostile, LongChainsAreWalkedNotNested)

@@ -69,7 +69,8 @@ TEST(Program, DamagedFileGivesTheSongAndStatusOne)
     std::string in = dir.write("in.mid", Smf(0, 96).track(music).bytes());
     Outcome r = tunepack(dir, in, dir.file("out.sng"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "load midi channel 16  \rerror: unexpected end of file\nload midi channel 0  \r" + writelines(16));
+    EXPECT_EQ(r.err, "load midi channel 16  \rerror: unexpected end of file\nload midi channel 0  \r" + writelines(16) +
+                         "note: the file is damaged; the song ends in bar 0\n");
     sngdump::Song song = sngdump::readsong(TempDir::read(dir.file("out.sng")));
     EXPECT_EQ(trackevents(song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96"}));
 }
@@ -119,7 +120,10 @@ TEST(Program, ALongSongContinuedInTheTwoFileForm)
         std::string diagnostics;
         int songs; // songs with tracks
     } cases[] = {
-        {"without --continue", {}, "warning: song is longer than 256 measures; later measures are not stored\n", 1},
+        {"without --continue", {},
+         "warning: song is longer than 256 measures; later measures are not stored\n"
+         "note: 44 of 301 notes lie in bars 256 to 299 and are not stored; --continue keeps them in song 1\n",
+         1},
         {"with --continue",
          {"--continue"},
          "song 0: " + in + "\nwarning: song is longer than 256 measures; it continues in song 1\nsong 1: " + in +

@@ -151,7 +151,7 @@ TEST(SongImage, TrackLongerThan32767Bytes)
     SongImage song;
     song.tracks_[0].ensuremeasures(1);
     for (int i = 0; i < 9000; ++i)
-        ASSERT_EQ(sngconv::putnote(song.tracks_[0], 0, 0, 0, 0, 96, 0, 60, 100), 1);
+        ASSERT_EQ(sngconv::putnote(song.tracks_[0], {0, 0, 0, 96, 60, 100, false, false}), 1);
     Bytes file = sngtest::writesong(song);
     EXPECT_EQ(song.tracks_[0].writtenlength(), 36008u); // header + 36000 + end record
     EXPECT_EQ(sngtest::address(file, 1), 0x122Du + 2251); // 36016 padded bytes

@@ -185,13 +185,18 @@ TEST(SongSet, EachInputsLinesFollowItsSongLine)
     const std::string a = "song 0: " + dir.file("a.mid") + "\n";
     const std::string b = "song 1: " + dir.file("b.mid") + "\n";
     const std::string c = "song 2: " + dir.file("c.mid") + "\n";
-    EXPECT_EQ(diagnostics(set.messages), a + "error: unexpected end of file\n" + b + c + "error: unexpected end of file\n");
+    // Each input's note comes after its other lines.
+    const std::string damage = "error: unexpected end of file\nnote: the file is damaged; the song ends in bar 0\n";
+    EXPECT_EQ(diagnostics(set.messages), a + damage + b + c + damage);
     EXPECT_EQ(set.messages.rfind(a + "load midi channel 16  \r", 0), 0u) << set.messages;
-    EXPECT_NE(set.messages.find("write track 16   \r" + b + "load midi channel 16  \r"), std::string::npos);
+    EXPECT_NE(set.messages.find("write track 16   \rnote: the file is damaged; the song ends in bar 0\n" + b +
+                                "load midi channel 16  \r"),
+              std::string::npos)
+        << set.messages;
 
-    // Quiet: only the inputs with something to say are named.
+    // Quiet: only the inputs with something to say are named; the notes stay.
     SetRun quiet = runset(dir, {"a.mid", "b.mid", "c.mid"}, false, true);
-    EXPECT_EQ(quiet.messages, a + "error: unexpected end of file\n" + c + "error: unexpected end of file\n");
+    EXPECT_EQ(quiet.messages, a + damage + c + damage);
     EXPECT_EQ(quiet.file, set.file);
 }
 

@@ -17,7 +17,8 @@ SongFile smallsong()
 {
     SongFile f;
     f.name("MY SONG").tempo(96).channel(0, 5, 90, 20);
-    f.track(0, Track{{measure({note(0, 60, 100, 96), control(5, 10, 64)}), measure({notefromearlier(60, 100, 20)}, 37)}});
+    // A note over the bar line: it goes on in measure 0 and ends in measure 1.
+    f.track(0, Track{{measure({notegoeson(0, 60, 100), control(5, 10, 64)}), measure({notefromearlier(60, 100, 20)}, 37)}});
     f.track(16, Track{{measure({}), measure({tempo(192, 150)})}});
     return f;
 }
@@ -66,7 +67,7 @@ TEST(SngdumpOutput, Text)
         "       16        0              100   15 centre\n"
         "track 0 (channel 1): 2 measures, 24 bytes at 0x000E86\n"
         "  measure 0  4/4\n"
-        "    s0 t0 m0    0  note C4 (60) velocity 100 length 96\n"
+        "    s0 t0 m0    0  note C4 (60) velocity 100 goes on\n"
         "    s0 t0 m0    5  control 10 (pan) value 64\n"
         "  measure 1  6/8\n"
         "    s0 t0 m1    -  note C4 (60) velocity 100 from earlier measure, ends at 20\n"
@@ -186,9 +187,9 @@ TEST(SngdumpOutput, JsonFields)
     const Json& n = t0["measures"][0]["events"][0];
     EXPECT_EQ(n["kind"].s, "note");
     EXPECT_EQ(n["offset"].n, 3722);
-    EXPECT_EQ(n["bytes"].s, "0x00 0xE4 0x60 0x78");
+    EXPECT_EQ(n["bytes"].s, "0x00 0xE4 0xFE 0x79");
     EXPECT_EQ(n["keyname"].s, "C4");
-    EXPECT_EQ(n["length"].n, 96);
+    EXPECT_EQ(n["length"].n, 510);
     EXPECT_TRUE(t0["measures"][1]["events"][0]["fromearlier"].b);
     EXPECT_EQ(t0["measures"][0]["events"][1]["name"].s, "pan");
     EXPECT_EQ(tracks[16]["measures"][1]["events"][0]["kind"].s, "tempo");

@@ -109,7 +109,12 @@ TEST(SngdumpRead, WorkedEventBytes)
     for (const Case& c : cases) {
         int t = c.songwide ? 16 : 0;
         sngdump::Song song = sngdump::readsong(SongFile().track(t, Track{{measure({c.bytes})}}).bytes());
-        EXPECT_TRUE(song.valid()) << c.line << "\n" << sngdump::problemlines(song);
+        // A continuation alone in the song has no note to join, and one
+        // that goes on has no measure to go on in: the only problems.
+        for (const sngdump::Problem& p : song.problems)
+            EXPECT_TRUE(c.bytes[0] == 0xFE && (p.message.find("comes from an earlier measure") != std::string::npos ||
+                                               p.message.find("goes on, but") != std::string::npos))
+                << c.line << "\n" << sngdump::problemlines(song);
         ASSERT_EQ(song.songs[0].tracks[t].measures.size(), 1u);
         EXPECT_EQ(sngdump::eventlines(song.songs[0].tracks[t].measures[0]), Lines{c.line});
     }
@@ -147,7 +152,10 @@ TEST(SngdumpRead, EventFieldsAndOffsets)
     f.track(2, Track{{measure({note(96, 60, 100, 96), program(0, 5)}), measure({notefromearlier(62, 80, 48)}, 0x12)}});
     Bytes file = f.bytes();
     sngdump::Song song = sngdump::readsong(file);
-    ASSERT_TRUE(song.valid()) << sngdump::problemlines(song);
+    // Measure 1's note comes from an earlier measure, where no note goes on.
+    ASSERT_EQ(sngdump::problemlines(song),
+              "problem at 0x000E96: track 2, measure 1: note D4 (62) velocity 80 comes from an earlier measure, but no "
+              "such note goes on from measure 0 (it begins with its measure)\n");
     const sngdump::Track& t = song.songs[0].tracks[2];
     EXPECT_EQ(t.offset, sngformat::trackdataoffset);
     EXPECT_EQ(t.written, 24u); // two headers, three events, the end record

@@ -38,18 +38,22 @@ public:
     void error(std::string_view text);
     // Prints "warning: TEXT\n" the first time this text is reported.
     void warning(std::string_view text);
+    // Prints "note: TEXT\n" the first time this text is given: advice to the
+    // person at the keyboard. It changes no exit status.
+    void note(std::string_view text);
     // Prints "error: out of memory\n", once; allocates nothing.
     void outofmemory();
     // Prints the line exactly as given, every time; progress lines end in
     // "\r" so that the next one overwrites them on a terminal.
     void progress(const char* line);
-    // Quiet: no progress lines; errors and warnings as always.
+    // Quiet: no progress lines; errors, warnings and notes as always.
     void setquiet(bool quiet) { quiet_ = quiet; }
     // The lines that follow belong to one input of several: `line` (such as
     // "song 1: b.mid") is printed with a line feed before the first of them
-    // (progress, warning or error), so that a quiet conversion names only
-    // the inputs that have something to say. Errors and warnings are then
-    // printed once per text for this input, whatever earlier inputs said.
+    // (progress, warning, error or note), so that a quiet conversion names
+    // only the inputs that have something to say. Errors, warnings and notes
+    // are then printed once per text for this input, whatever earlier inputs
+    // said.
     void beginpart(const std::string& line);
     // Erases the progress line shown on a terminal, if any (before other
     // output goes to the same screen).
@@ -66,6 +70,7 @@ private:
     std::FILE* out_;
     std::unordered_set<std::string> errors_;
     std::unordered_set<std::string> warnings_;
+    std::unordered_set<std::string> notes_;
     bool haderror_ = false;
     bool nomemory_ = false;
     bool quiet_ = false;

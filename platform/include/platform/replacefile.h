@@ -15,7 +15,13 @@ namespace platform {
 // the same directory; commit() renames it over the target once everything
 // has been written, and abandon() (or the destructor) removes it and leaves
 // the target exactly as it was. A symbolic link is followed: the file it
-// points to is replaced and the link stays. A target that exists but is not
+// points to is replaced and the link stays. Not so a link that another
+// user may have planted: in a shared folder (sticky and writable by others,
+// such as /tmp) a link is followed only when it belongs to the user running
+// the program or to the folder's owner, the rule by which the system
+// protects such links; the other links, at the target name or on the way
+// to the folder of the temporary file, are refused with `plantedlink`. A
+// target that exists but is not
 // a regular file (a device such as /dev/null, a pipe) cannot be replaced and
 // is written directly.
 //
@@ -34,13 +40,22 @@ namespace platform {
 // writes the whole file in one go and commits it. The temporary file
 // exists only while the file is written.
 //
-// Failures return false and leave the system's error number in error();
-// running out of memory is ENOMEM, with nothing left behind.
+// Failures return false and leave the system's error number in error(), or
+// `plantedlink`; running out of memory is ENOMEM, with nothing left behind.
+// errortext() gives the words for either.
 // When a replacing file's data must be on the disk. `now`: before the
 // rename, so that a crash right after it cannot leave an empty file. `later`:
 // the same for a file that replaces one (what the user had stays safe); a
 // new file is left to one syncfolder() after a run that makes many.
 enum class Sync { now, later };
+
+// The error of a link that another user may have planted (see above),
+// which no system error number names.
+constexpr int plantedlink = -1;
+
+// The words for an error number of a ReplacingFile: the system's text, or
+// "a link owned by another user in a shared folder".
+const char* errortext(int error);
 
 class ReplacingFile {
 public:

@@ -46,15 +46,34 @@ public:
 
 private:
     void setup();
+    // The tracks not done, keyed by the time of their next event and then
+    // by index (time in the high 32 bits), in a binary heap whose first
+    // element is the next track to read.
+    static std::uint64_t key(std::uint32_t time, std::int32_t track)
+    {
+        return std::uint64_t(time) << 32 | std::uint32_t(track);
+    }
+    void queue(std::uint64_t key);
+    // Replaces the first element (a new time for the same track, or the
+    // last element when `key` is none) and restores the heap.
+    void requeue(std::uint64_t key);
+    void dropfirst();
 
 protected:
+    // The reading state of one track chunk.
+    struct TrackState {
+        std::int32_t pos = 0;     // position of the track's next event, just after its delta time
+        std::int32_t end = 0;     // where the track chunk's data end
+        std::uint32_t time = 0;   // absolute time in units of the track's next event
+        std::int16_t status = -1; // running status between the track's events, -1 none
+        bool done = false;        // the track has no more events
+    };
     // One element per track; element i belongs to track i + 1. Empty when the
     // header was not readable or announced no tracks.
-    std::vector<std::int32_t> trackpos_;    // position of the track's next event, just after its delta time
-    std::vector<std::int32_t> trackend_;    // where the track chunk's data end
-    std::vector<std::uint32_t> tracktime_;  // absolute time in units of the track's next event
-    std::vector<std::uint8_t> trackdone_;   // the track has no more events
-    std::vector<std::int16_t> trackstatus_; // running status between the track's events, -1 none
+    std::vector<TrackState> tracks_;
+    // The keys of the tracks not done: each track's turn costs the logarithm
+    // of the number of tracks, not a pass over all of them.
+    std::vector<std::uint64_t> next_;
     std::int16_t longesttrack_ = 0;         // index of the longest track chunk (progress follows it)
     std::int32_t longestlength_ = 0;        // that chunk's length
     bool headerok_ = false;                 // the constructor could read the header

@@ -1,12 +1,6 @@
-// A song's tracks as MIDI events on the song's timeline (96 units per beat).
-//
-// A note that a song file stores over several bars (its first event "goes
-// on", the next ones come "from earlier") becomes one note from its start to
-// its end. A note whose continuation is missing from the next bar ends at
-// the end of the last bar that holds it; a continuation without its start
-// begins at the start of its bar. A note never ends before it starts (a
-// bar may hold positions past its own end, when the converter had to round
-// a measure to whole sixteenths; such an event lies in the next bar's time).
+// A song's tracks as MIDI events on the song's time line (96 units per
+// beat), as sngdump/timeline.h reads it: notes whole over bar lines, every
+// other event at its time.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +8,7 @@
 
 #include "sng2mid/timeline.h"
 #include "sngdump/song.h"
+#include "sngdump/timeline.h"
 
 namespace sng2mid {
 
@@ -38,19 +33,19 @@ struct ChannelEvent {
 
 struct TrackEvents {
     std::vector<Note> notes;           // in the order their first events are stored
-    std::vector<ChannelEvent> events;  // in stored order
+    std::vector<ChannelEvent> events;  // in time order
     int unconverted = 0;               // events of no kind that MIDI has
 };
 
 // The events of track t (0..15) of a song.
-TrackEvents trackevents(const sngdump::Track& track, const BarTimeline& timeline);
+TrackEvents trackevents(const sngdump::Timeline& timeline, int track);
 
 // The tempo changes of the song-wide track: time and beats per minute.
 struct TempoChange {
     std::uint32_t time = 0;
     int bpm = 120;
 };
-std::vector<TempoChange> tempochanges(const sngdump::Track& songwide, const BarTimeline& timeline);
+std::vector<TempoChange> tempochanges(const sngdump::Timeline& timeline);
 
 // Every note of a song, track by track.
 std::vector<Note> songnotes(const sngdump::SongSlot& song);

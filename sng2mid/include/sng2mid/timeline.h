@@ -1,17 +1,13 @@
-// The bars of a song on one timeline, at 96 units per beat.
-//
-// Bar b starts at the sum of the lengths of the bars before it, and each bar
-// is as long as its meter code says: n/d lasts 384 × n / d units. The meter
-// of bar b comes from the song-wide track 16 when that track has the bar,
-// else from the first of tracks 0 to 15 that has it; a code that names no
-// denominator counts as 4/4, as in a song file written without meters.
+// The bars of a song as sng2mid writes them: those of the song's time line
+// (sngdump/timeline.h), at 96 units per beat.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "sngformat/meter.h"
 #include "sngdump/song.h"
+#include "sngdump/timeline.h"
+#include "sngformat/meter.h"
 
 namespace sng2mid {
 
@@ -25,25 +21,28 @@ struct Meter {
     bool operator==(const Meter& o) const { return numerator == o.numerator && denominator == o.denominator; }
 };
 
-// The time signature of a meter code; 4/4 for a code that names none.
+// The time signature of a meter code; 4/4 for a code that names none, as
+// in a song file written without meters.
 Meter meterof(std::uint8_t metercode);
-// 384 × numerator / denominator.
-std::uint32_t barlength(std::uint8_t metercode);
 
 class BarTimeline {
 public:
-    explicit BarTimeline(const sngdump::SongSlot& song);
+    explicit BarTimeline(const sngdump::SongSlot& song) : BarTimeline(sngdump::songtimeline(song)) {}
+    explicit BarTimeline(const sngdump::Timeline& timeline) : bars_(timeline.bars), end_(timeline.end()) {}
 
     // Bars in the song: the most that any of its tracks holds.
-    int count() const { return static_cast<int>(codes_.size()); }
-    std::uint8_t metercode(int bar) const { return codes_[static_cast<std::size_t>(bar)]; }
+    int count() const { return static_cast<int>(bars_.size()); }
+    std::uint8_t metercode(int bar) const { return bars_[static_cast<std::size_t>(bar)].metercode; }
     // Where bar b starts; start(count()) is the end of the song.
-    std::uint32_t start(int bar) const { return starts_[static_cast<std::size_t>(bar)]; }
-    std::uint32_t end() const { return starts_.back(); }
+    std::uint32_t start(int bar) const
+    {
+        return static_cast<std::uint32_t>(bar == count() ? end_ : bars_[static_cast<std::size_t>(bar)].start);
+    }
+    std::uint32_t end() const { return static_cast<std::uint32_t>(end_); }
 
 private:
-    std::vector<std::uint8_t> codes_;
-    std::vector<std::uint32_t> starts_; // count() + 1 entries
+    std::vector<sngdump::Bar> bars_;
+    std::uint64_t end_ = 0;
 };
 
 } // namespace sng2mid

@@ -1,13 +1,14 @@
 // ChannelCollector: the reading of the MIDI file that converts it.
 //
-// The collector reads the file merged in time order and hands each complete
-// event to takeevent(), the event conversion, which puts it on the track of
-// its channel (0..15) or, for the events without a channel (tempo, song
-// name), on the song-wide track 16 and the song's settings. A channel's
-// events wait only for that channel's open notes. Every channel of which an
-// event reaches the conversion is marked as seen. The bars of a channel
+// The collector reads the file merged in time order and converts each event
+// as it is read: a channel event goes into its bar on the track of its
+// channel (0..15, see ChannelBars: a note is put in at its start and
+// completed at its stop), an event without a channel (tempo, song name) on
+// the song-wide track 16 or into the song's settings. Every channel of which
+// an event reaches the conversion is marked as seen. The bars of a channel
 // track that no later event can change go to the swap file as the reading
-// goes on.
+// goes on; bars past those the song keeps (SongImage::keptbars_) are only
+// counted.
 //
 // Events are placed in the song's bars (SongImage::bars_), laid out before
 // the reading. The song's counts (SongImage::counts_) are made here too,
@@ -20,16 +21,20 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <vector>
 
-#include "seqstore/eventcollector.h"
+#include "smfkit/mergereader.h"
 #include "sngconv/barlayout.h"
+#include "sngconv/channelbars.h"
 #include "sngconv/messages.h"
 #include "sngconv/reporting.h"
 #include "sngconv/songimage.h"
+#include "sngconv/tempoclock.h"
 
 namespace sngconv {
 
-class ChannelCollector : public Reporting<seqstore::EventCollector> {
+class ChannelCollector : public Reporting<smfkit::MidiMergeReader> {
 public:
     // Reads the bytes of `image` (borrowed; `midfile` is its name) into
     // `song`, whose bars are laid out.
@@ -48,54 +53,85 @@ public:
     // any other channel number.
     int channelseen(int channel) const;
 
-    // ---- The event collector's receiver ---------------------------------------
-    // The event conversion.
-    int takeevent(seqstore::MidiEvent* event) override;
-    // A note-off without a note-on stops nothing and is dropped.
-    void unmatchedstop(seqstore::NoteEvent* noteoff) override;
-    // Notes never stopped reach the conversion as notes without an end.
-    void unstoppednotes() override;
-    // Stamps every bar of every track with its meter.
-    void endevents() override;
-    void outofmemory() override;
+    // Memory ran out: "out of memory", and the reading stops with nothing
+    // salvaged.
+    virtual void outofmemory();
 
     int mergestart() override;
 
-    // ---- Counted as the reading meets them (the song's counts) -----------------
-    // Every note-on and note-off, then made into notes by the collector.
+    // ---- The events converted ----------------------------------------------
+    void text(int type, int length, const char* name, const unsigned char* data) override;
+    void tempo(std::int32_t msperbeat) override;
+    void keysignature(int sharps, int minor) override;
+    void program(int channel, int program) override;
+    void control(int channel, int controller, int value) override;
+    void pitchbend(int channel, int value) override;
+    void polyaftertouch(int channel, int key, int pressure) override;
+    void aftertouch(int channel, int pressure) override;
+    // Every note-on and note-off is counted too. A note-off that stops no
+    // sounding note is dropped (and counted).
     void noteon(int channel, int key, int velocity) override;
     void noteoff(int channel, int key, int velocity) override;
-    // What the song file cannot hold and the collector makes no record of:
-    // system exclusive messages, and meta events other than texts, tempos,
-    // time and key signatures and ends of track (a meta event that the
-    // reader could not take as its type counts by its type).
+    // The notes still sounding stay notes without an end; every bar of every
+    // track gets its meter.
+    void endoffile() override;
+
+    // ---- Counted as the reading meets them (the song's counts) -----------------
+    // What the song file cannot hold: system exclusive messages, and meta
+    // events other than texts, tempos, time and key signatures and ends of
+    // track (a meta event that the reader could not take as its type counts
+    // by its type).
     void sysex(int length, const unsigned char* data) override;
     void sysexfile(std::FILE* file, std::int32_t offset, std::int32_t length) override;
     void meta(int type, int length, const unsigned char* data) override;
     void metafile(int type, std::FILE* file, std::int32_t offset, std::int32_t length) override;
     void sequencenumber(int number) override;
-    void channelprefix(int channel) override;
+    void channelprefix(int number) override;
     void port(int port) override;
     void smpteoffset(int rate, int hours, int minutes, int seconds, int frames, int subframes) override;
 
 private:
-    void convertnote(int channel, const seqstore::NoteEvent& note);
-    // An event of `channel` that starts in `bar` has been converted.
-    void leftbehind(int channel, std::int16_t bar);
-    // Bars of a channel that are done go to the swap file this many at a time.
-    static constexpr int swapbatch = 16;
+    // Where the current time falls; events mostly share their times.
+    struct Place {
+        std::int64_t bar; // as laid out, for the counts
+        std::int16_t measure; // as the tracks take it
+        std::int16_t pos;
+    };
+    const Place& here();
+    // The layout, when events can be placed: null without bars or units per
+    // beat. Marks the channel (0..15) as seen first.
+    const BarLayout* placing(int channel);
+    // The place of a channel event that may go into its track, with the
+    // channel's cursor moved there; null when nothing is placed.
+    const Place* channelplace(int channel);
     std::int16_t datavalue(int value);
     void countmeta(int type);
+    void finish();
     void stamptimesigs();
+    // Runs f; an allocation failure in it stops the reading.
+    template <class F>
+    void guarded(F&& f)
+    {
+        try {
+            f();
+        } catch (const std::bad_alloc&) {
+            outofmemory();
+            eof_ = true; // reading stops whatever an override did
+        }
+    }
 
     SongImage* song_;
+    std::vector<ChannelBars> channels_;
     std::array<std::uint8_t, 16> seenchannels_{};
     std::array<std::uint8_t, 16> bankmsb_{}; // last bank select (controller 0) per channel
     std::array<std::uint8_t, 16> banklsb_{}; // last bank select low part (controller 32)
-    std::array<std::int16_t, channelcount> done_{}; // per channel, the bars before this one are swapped out
+    Place place_{0, 0, 0};
+    std::int64_t placetime_ = -1; // the time place_ is of
     bool started_ = false;  // the header and the track list were read
     bool nomemory_ = false; // memory ran out: nothing is salvaged
     bool salvaged_ = false;
+    bool finished_ = false;
+    TempoClock tempoclock_; // what clamped tempos change in the playing time
 };
 
 } // namespace sngconv

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "sngconv/encoders.h"
 #include "sngconv/songimage.h"
 
 namespace sngconv {
@@ -17,6 +18,13 @@ namespace sngconv {
 // Makes track `track` (0..16) hold at least `count` measures. Counts outside
 // 0..32767 change nothing; a failed growth shows up as a failed append.
 void growtrack(SongImage& song, int track, int count);
+// The same where the track is known to be 0..16: most calls find the track
+// long enough.
+inline void growtrackto(SongImage& song, int track, int count)
+{
+    if (count > song.tracks_[track].measurecount())
+        growtrack(song, track, count);
+}
 
 // Names the song after `text` unless it has a name already: the text folded
 // to printable ASCII (namefold) and cut to namelength characters. A null
@@ -29,10 +37,9 @@ bool setsongname(SongImage& song, const char* text);
 // Standard input ("-") names nothing.
 bool namesongafterfile(SongImage& song, const char* midfile);
 
-// A note from firstmeasure/startpos to lastmeasure/endpos, one event per
-// measure it touches (see putnote).
-int emitnote(SongImage& song, int channel, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
-             std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity);
+// A note, one event per measure it touches (see putnote). The conversion
+// puts its notes in bar by bar as it reads them (ChannelBars).
+int emitnote(SongImage& song, int channel, const Note& note);
 
 // A tempo in beats per minute, clamped to 40..240 (counted in the song's
 // counts when it had to be). At the very start of the song (measure 0,

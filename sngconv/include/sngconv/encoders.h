@@ -31,16 +31,40 @@ constexpr EventKind polyaftertouchkind = sngformat::polyaftertouchkind;
 // The controller that carries tempo changes on the song-wide track.
 constexpr std::int16_t tempocontroller = sngformat::tempocontroller;
 
-// One note event in every measure from firstmeasure to lastmeasure: in the
-// first with its start, in the last with its end, and 510 for the start or
-// the length where the note comes from or goes on into another measure.
-// With `nostart` the note has no start of its own (every start is 510);
-// with `noend` it has no end (the last length is 510). Velocities are
-// clamped to 0..127. Stops at the first measure whose append fails, keeping
-// the events appended before; firstmeasure > lastmeasure appends nothing
-// and succeeds.
-int putnote(TrackBuffer& track, std::int16_t firstmeasure, std::int16_t startpos, std::int16_t nostart,
-            std::int16_t lastmeasure, std::int16_t endpos, std::int16_t noend, std::int16_t key, std::int16_t velocity);
+// A note: from a position in its first measure to a position in its last.
+// With `nostart` it has no start of its own (it sounds from before its
+// first measure); with `noend` it has no end (it goes on past its first
+// measure, which is then its only one).
+struct Note {
+    std::int16_t firstmeasure = 0;
+    std::int16_t startpos = 0;
+    std::int16_t lastmeasure = 0;
+    std::int16_t endpos = 0;
+    std::int16_t key = 0;
+    std::int16_t velocity = 0;
+    bool nostart = false;
+    bool noend = false;
+};
+
+// A note's event in one measure: its start and end in the measure, each
+// continuedposition where the note comes from or goes on into another one.
+struct NotePiece {
+    std::int16_t start;
+    std::int16_t end;
+    std::int16_t key;
+    std::int16_t velocity;
+};
+// Its 4 bytes: the length is the end less the start, or the end where the
+// start is 510, or 510 where the end is. Velocities are clamped to 0..127.
+sngformat::EventBytes noteevent(const NotePiece& piece);
+
+// One note event in every measure from the note's first measure to its
+// last: in the first with its start, in the last with its end, and 510 for
+// the start or the length where the note comes from or goes on into
+// another measure. Stops at the first measure whose append fails, keeping
+// the events appended before; a first measure after the last appends
+// nothing and succeeds.
+int putnote(TrackBuffer& track, const Note& note);
 // Pitch bend, value 0..16383 with 8192 the centre: bits 6..0, then 13..7.
 int putpitch(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t value);
 int putaftertouch(TrackBuffer& track, std::int16_t measure, std::int16_t pos, std::int16_t pressure);

@@ -9,6 +9,14 @@
 
 namespace sngconv {
 
+// How much longer, in microseconds, a song plays than its MIDI file because
+// tempos below 40 bpm are played at 40 (`slow`; negative: shorter) and
+// tempos above 240 bpm at 240 (`fast`).
+struct TempoTime {
+    std::int64_t slow = 0;
+    std::int64_t fast = 0;
+};
+
 // Counted while the MIDI file is converted, each event once.
 struct Counts {
     // Notes of the MIDI file, of every channel.
@@ -31,6 +39,12 @@ struct Counts {
     // The song's start tempo as the MIDI file gives it, when it lay outside
     // 40 to 240 bpm.
     std::optional<std::int32_t> starttempo;
+    // How much longer, in microseconds, the song plays than the MIDI file
+    // up to the last event of each block of 256 bars (see TempoClock), none
+    // for a block without events.
+    std::vector<std::optional<TempoTime>> tempotimebyblock;
+    // The file is damaged: the song holds what was read before the damage.
+    bool damaged = false;
     // Notes converted, by the block of 256 bars (a song of the song file)
     // their start lies in: which of them are stored depends on how many
     // songs the song may fill. The last block holds every note past the
@@ -57,6 +71,16 @@ struct Report {
     std::int64_t barsneeded = 0;
     bool grouped = false;   // short measures share bars
     bool continued = false; // continued in the following songs
+    // A song longer than the songs it went into, not continued: the songs
+    // after its own that --continue would continue it in (as far as the
+    // song file has songs left for it), and the notes not stored that they
+    // would hold.
+    std::vector<int> continueslots;
+    std::uint64_t continuenotes = 0;
+    // Arguments after the song file, which the two-file form ignores.
+    std::vector<std::string> ignored;
+    // What the clamped tempos change in the playing time of the bars stored.
+    TempoTime tempotime;
     Counts counts;
 };
 
@@ -64,7 +88,13 @@ class SongImage;
 
 // The report of `song`, converted from `input` into the songs `slots` of
 // the song file: its first `slots.size()` blocks of 256 bars are stored.
-Report songreport(const SongImage& song, const std::string& input, const std::vector<int>& slots);
+// `songsleft` is the number of songs from its first one on that the song
+// could fill with --continue.
+Report songreport(const SongImage& song, const std::string& input, const std::vector<int>& slots,
+                  int songsleft = 1);
+
+// "songs 1 to 2", "song 1".
+std::string songrange(int first, int last);
 
 // The report as text, one "what: value" line each, for a person.
 std::string reporttext(const Report& report);

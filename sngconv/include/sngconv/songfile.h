@@ -44,7 +44,9 @@ class SongFileWriter {
 public:
     // `sngfile` as messages name it; null: the file is only made, in
     // `bytes` when that is given (a check that writes nothing, or a file
-    // that goes elsewhere). `sync` as for ReplacingFile::commit().
+    // that goes elsewhere). A file that is written is also left in `bytes`
+    // when that is given (to go onto a disk image too). `sync` as for
+    // ReplacingFile::commit().
     SongFileWriter(Messages& messages, const char* sngfile, std::vector<std::uint8_t>* bytes = nullptr,
                    platform::Sync sync = platform::Sync::now);
 

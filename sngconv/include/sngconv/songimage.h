@@ -31,6 +31,10 @@ public:
     SongImage(const SongImage&) = delete;
     SongImage& operator=(const SongImage&) = delete;
 
+    // The tracks keep their first `count` bars (at least the 256 a song
+    // stores); the conversion only counts what lies past them (for the end
+    // records and the report). All are kept unless limited.
+    void keepbars(int count);
     // Moves the measures of tracks 0 to 15 to the swap file (the song-wide
     // track stays in memory). Called after every successful loading pass.
     void swapout();

@@ -38,7 +38,8 @@ int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bo
 // How makesongfile() makes a song file and names its inputs.
 struct SetOptions {
     // The song file as messages name it, "-" for standard output; null:
-    // the file is made and written nowhere (kept in `bytes` when given).
+    // the file is made and written nowhere. The file made is kept in
+    // `bytes` when that is given, written or not.
     const char* sngfile = nullptr;
     std::vector<std::uint8_t>* bytes = nullptr;
     // When the file's data must be on the disk (see platform::Sync).

@@ -15,6 +15,14 @@ namespace sngdump {
 // not it holds anything).
 void printtext(std::ostream& out, const Song& song, const std::string& filename, int only = -1);
 
+// The notes of song `number` (0..9) as its time line joins them over bar
+// lines, one line each in the order of their first events (those the
+// picture draws and sng2mid writes):
+//   s0 t0 C4 (60) velocity 100 from 288 to 480 (measures 0 to 1)
+// with times in steps of 96 per beat from the song's start; then the
+// problems and "valid" or "invalid: N problems" as printtext() ends.
+void printnotes(std::ostream& out, const Song& song, int number);
+
 // The same as one JSON object; the field names are documented in the README.
 void printjson(std::ostream& out, const Song& song, const std::string& filename);
 

@@ -31,6 +31,9 @@ struct Batch {
     // them. Null: files in the folder.
     std::function<bool(const std::string& name, std::vector<std::uint8_t>& file, sngconv::Messages& messages)>
         deliver;
+    // With `deliver`: the song files are written into the folder as well,
+    // and each one written goes to `deliver` too.
+    bool deliverwritten = false;
 };
 
 // What became of the inputs of a batch.
