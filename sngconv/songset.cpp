@@ -13,6 +13,7 @@
 #include "sngconv/loadsong.h"
 #include "sngconv/emitters.h"
 #include "sngconv/songfile.h"
+#include "targetcheck.h"
 
 namespace sngconv {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sngconv/report.h"
+#include "sngconv/counts.h"
 
 namespace sngconv {
 
