@@ -130,6 +130,7 @@ TEST(StandardStreams, OutputThatDoesNotReachStandardOutputIsAnError)
         {TUNEPACK_EXE, {"-q", "a.mid", "-"}, 1},
         {TUNEPACK_EXE, {"--help"}, 1},
         {SNG2MID_EXE, {"--help"}, 1},
+        {SNG2MID_EXE, {"ref.sng", "-"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(commandline(c.program, c.args) + " >/dev/full");
