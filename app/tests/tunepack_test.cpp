@@ -632,7 +632,7 @@ TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
     Ran d = sngdump(dir, {"bytes.sng"});
     EXPECT_EQ(d.status, 0) << d.out;
     EXPECT_EQ(d.out.find('\r'), std::string::npos);
-    EXPECT_NE(d.out.find("\n        1       26               10   15 centre\n"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("\n        1       26 Electric Guitar (jazz)       10   15 centre\n"), std::string::npos) << d.out;
     EXPECT_NE(d.out.find("\n    s0 t0 m0   10  note A#-1 (10) velocity 26 length 26\n"
                          "    s0 t0 m0   49  note D1 (26) velocity 10 length 13\n"),
               std::string::npos)
