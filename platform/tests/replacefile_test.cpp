@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ TEST(ReplacingFile, DanglingLinkCreatesTheFileItNames)
 // user's own or the folder owner's. Giving a link another owner needs root.
 TEST(ReplacingFile, LinkPlantedInASharedFolderIsRefused)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(owners);
     if (geteuid() != 0)
         GTEST_SKIP() << "giving a link to another user (lchown) needs root";
     const uid_t other = 65534, third = 1;
