@@ -146,6 +146,12 @@ TEST(Batch, AllConvertedReplacesAndReports)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "converted 1 of 1 file\n");
     EXPECT_EQ(get(dir, "new/deeper/Ode to Joy.sng"), get(dir, "out/Ode to Joy.sng")) << "the folder is made";
+
+    // A folder that cannot be made: said once, nothing is read.
+    r = tunepack(dir, {"-d", "bad.mid/songs", "Ode to Joy.mid", "cut.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("error: cannot make folder bad.mid/songs: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
 // Names for the instrument's disk drive: folded to ASCII, upper case, 8.3,

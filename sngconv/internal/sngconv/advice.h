@@ -12,8 +12,15 @@
 //   the file is damaged; the song ends in bar 17
 //   arguments after the song file are ignored: extra.mid (to convert each
 //       file use -d DIR, to make one set use -o)
+//
+// and, on the song file made, after the lines of its input (of a set: after
+// those of all its inputs):
+//
+//   the song file has 812,345 bytes; a 720 KB disk holds 730,112: use a
+//       1.44 MB disk or fewer songs
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,5 +34,9 @@ std::vector<std::string> advice(const Report& report);
 
 // Prints the notes on the song of `report` to `messages`.
 void giveadvice(const Report& report, Messages& messages);
+
+// The note on a song file of `filebytes` bytes that a 720 KB floppy disk,
+// the instrument's, cannot hold; "" for one that fits.
+std::string disknote(std::uint64_t filebytes);
 
 } // namespace sngconv
