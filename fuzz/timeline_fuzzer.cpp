@@ -15,26 +15,14 @@
 #include "sngdump/song.h"
 #include "sngdump/timeline.h"
 
+#include "problems.h"
+
 namespace {
 
 [[noreturn]] void fail(const char* what)
 {
     std::fprintf(stderr, "timeline_fuzzer: %s\n", what);
     std::abort();
-}
-
-void checkproblems(const std::vector<sngdump::Problem>& problems, std::size_t size)
-{
-    std::size_t previous = 0;
-    for (const sngdump::Problem& p : problems) {
-        if (p.offset > size)
-            fail("problem offset past the end of the file");
-        if (p.offset < previous)
-            fail("problems out of file order");
-        if (p.message.empty())
-            fail("problem without a message");
-        previous = p.offset;
-    }
 }
 
 void check(const sngdump::Timeline& t, std::size_t size)
@@ -78,7 +66,7 @@ void check(const sngdump::Timeline& t, std::size_t size)
             fail("an event past the end of the file");
         previous = e.time;
     }
-    checkproblems(t.problems, size);
+    checkproblems(t.problems, size, fail);
 }
 
 } // namespace
