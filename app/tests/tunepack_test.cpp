@@ -312,13 +312,13 @@ TEST(Tunepack, NameOption)
         std::vector<std::string> args;
         int status;
         std::string shown; // sngdump's line for song 0, or the usage error
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"the first track's name", {"two.mid", "out.sng"}, 0, "song 0: name \"Two\""},
         {"a name of its own", {"--name=Ode to Joy", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
         {"as the next argument", {"two.mid", "out.sng", "--name", "x"}, 0, "song 0: name \"x\""},
         {"cut to ten characters", {"--name=Ode to Joy!", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
         {"folded to ASCII", {u8"--name=Für Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""},
-        {"in Latin-1", {"--name=F\xfcr Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""},
         {"empty", {"--name=", "two.mid", "out.sng"}, 2, "tunepack: option --name takes a name, not an empty one\n"},
         {"nothing the instrument shows", {u8"--name=中文", "two.mid", "out.sng"}, 2,
          u8"tunepack: option --name: 中文 has no letter, digit or sign that the instrument shows (ASCII, and letters "
@@ -328,6 +328,10 @@ TEST(Tunepack, NameOption)
          "letters without their accents)\n"},
         {"missing", {"two.mid", "out.sng", "--name"}, 2, "tunepack: option --name needs a value\n"},
     };
+#ifndef _WIN32
+    // Windows passes arguments as UTF-16: no byte of Latin-1 reaches the program.
+    cases.push_back({"in Latin-1", {"--name=F\xfcr Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""});
+#endif
     for (const Case& c : cases) {
         fs::remove(dir.path() / "out.sng");
         Ran r = tunepack(dir, c.args);
