@@ -13,7 +13,8 @@
 #                  tunepack and midicsv by turns
 #   peak memory    the largest resident set (GNU time), and the same for a
 #                  run that only prints the usage, to tell the program's own
-#                  part; and the peak heap of the 200k song (valgrind massif)
+#                  part; and the peak heap of the 200k song (valgrind massif,
+#                  of a program linked with the shared C library)
 #   corpus loop    every file of the folder converted one after the other,
 #                  against midicsv over the same files (the median of three
 #                  loops each, by turns; files on which midicsv does not finish within 5 s
@@ -172,7 +173,11 @@ if [ "$havevalgrind" = 1 ]; then
     fi
     valgrind --tool=massif --massif-out-file="$work/massif" "$tunepack" "${path[$normal]}" "$out" >/dev/null 2>&1 </dev/null
     heap=$(awk -F= '/^mem_heap_B=/ { h = $2 } /^mem_heap_extra_B=/ { if (h + $2 > m) m = h + $2 } END { printf "%d", m / 1024 }' "$work/massif")
-    echo "  $normal peak heap (massif, with malloc's own bytes): $heap KiB"
+    if [ "$heap" -gt 0 ]; then
+        echo "  $normal peak heap (massif, with malloc's own bytes): $heap KiB"
+    else
+        echo "  no peak heap: massif cannot follow the heap of a statically linked program (-DTUNEPACK_STATIC=OFF)"
+    fi
 else
     echo "  valgrind is not installed: no instruction counts and no peak heap"
 fi
