@@ -180,7 +180,8 @@ int run(int argc, char** argv, sngconv::Messages& messages)
         if (putondisk(disk, ondisk, messages))
             status = 1;
         printreports(reported, report, messages, true);
-        if (!messages.nomemory()) {
+        // (No line when nothing was read: the folder could not be made.)
+        if (!messages.nomemory() && count.converted + count.refused > 0) {
             messages.endprogress();
             std::cerr << songbatch::summaryline(count, check) << "\n";
             std::cerr.flush();

@@ -15,12 +15,11 @@ add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=1024
 add_library(emscripten_start OBJECT ${PROJECT_SOURCE_DIR}/platform/start_emscripten.cpp)
 link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:emscripten_start>)
 
-# The test programs see the machine's own files through node (fixtures, the
-# corpus, temporary folders) and end with their exit status.
-if(TUNEPACK_TESTS)
-  link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-sNODERAWFS=1>
-                 $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-sEXIT_RUNTIME=1>)
-endif()
+# The programs (and the test programs) see the machine's own files through
+# node (fixtures, the corpus, temporary folders) and end with their exit
+# status; the web page's module (web/) has a file system in memory.
+set(nodeprogram $<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TUNEPACK_WEB_PAGE>>>>)
+link_libraries($<${nodeprogram}:-sNODERAWFS=1> $<${nodeprogram}:-sEXIT_RUNTIME=1>)
 
 # The linker runs node on emscripten's optimizer, which needs acorn; Debian
 # keeps acorn in its own folder of node modules, which a node installed from
@@ -31,3 +30,10 @@ find_path(TUNEPACK_NODE_MODULES acorn/package.json PATHS /usr/share/nodejs /usr/
 if(TUNEPACK_NODE_MODULES)
   set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${TUNEPACK_NODE_MODULES})
 endif()
+
+# A test that cannot run under node, registered so that the run says so:
+# tunepack_skip_under_wasm(NAME "why").
+function(tunepack_skip_under_wasm name why)
+  add_test(NAME ${name} COMMAND bash -c "echo 'skipped under WebAssembly: ${why}'; exit 77")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()

@@ -13,6 +13,8 @@
 #include "sngdump/output.h"
 #include "sngdump/song.h"
 
+#include "problems.h"
+
 namespace {
 
 [[noreturn]] void fail(const char* what)
@@ -28,16 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sngdump::Song song = sngdump::readsong(data, size);
     if (song.size != size)
         fail("size differs from the bytes read");
-    std::size_t previous = 0;
-    for (const sngdump::Problem& p : song.problems) {
-        if (p.offset > size)
-            fail("problem offset past the end of the file");
-        if (p.offset < previous)
-            fail("problems out of file order");
-        if (p.message.empty())
-            fail("problem without a message");
-        previous = p.offset;
-    }
+    checkproblems(song.problems, size, fail);
     for (const sngdump::SongSlot& s : song.songs)
         for (const sngdump::Track& t : s.tracks)
             for (const sngdump::Measure& m : t.measures) {

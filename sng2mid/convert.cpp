@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fileio.h"
+#include "platform/program.h"
 #include "platform/replacefile.h"
 #include "platform/tempfile.h"
 #include "platform/terminal.h"
@@ -99,8 +100,13 @@ int putmidi(const char* midfile, const std::vector<std::uint8_t>& bytes, message
             return 1;
         }
         errno = 0;
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-            return cannotwrite(messages, "standard output", errno ? errno : EIO);
+        const int error = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0
+                          : errno                                                           ? errno
+                                                                                            : EIO;
+        // Flushed through the platform, which then knows the failure told.
+        const int flushed = platform::flushstandardoutput();
+        if (error || flushed)
+            return cannotwrite(messages, "standard output", error ? error : flushed);
         return 0;
     }
     platform::ReplacingFile output;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "fatdisk/disk.h"
 #include "sngconv/conversion.h"
 #include "sngconv/trackbuffer.h"
 
@@ -59,6 +60,15 @@ std::vector<std::string> advice(const Report& r)
         notes.push_back(note + " (to convert each file use -d DIR, to make one set use -o)");
     }
     return notes;
+}
+
+std::string disknote(std::uint64_t filebytes)
+{
+    const std::size_t disk = fatdisk::capacity(fatdisk::Format::dd720);
+    if (filebytes <= disk)
+        return "";
+    return "the song file has " + fatdisk::grouped(filebytes) + " bytes; a 720 KB disk holds " + fatdisk::grouped(disk) +
+           ": use a 1.44 MB disk or fewer songs";
 }
 
 void giveadvice(const Report& report, Messages& messages)

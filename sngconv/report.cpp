@@ -165,7 +165,7 @@ std::string reporttext(const Report& r)
     line("playing time changed by tempos below 40 bpm", seconds(r.tempotime.slow) + " s");
     line("playing time changed by tempos above 240 bpm", seconds(r.tempotime.fast) + " s");
     line("damaged", yesno(r.counts.damaged));
-    line("arguments ignored", r.ignored.empty() ? "none" : joined(r.ignored));
+    line("arguments ignored", r.ignored.empty() ? "none" : jsontext::printable(joined(r.ignored)));
     for (const Line& l : notelines)
         line(l.label, std::to_string(r.counts.*l.count));
     s += "not stored:\n";

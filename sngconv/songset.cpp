@@ -13,6 +13,7 @@
 #include "sngconv/loadsong.h"
 #include "sngconv/emitters.h"
 #include "sngconv/songfile.h"
+#include "targetcheck.h"
 
 namespace sngconv {
 
@@ -111,12 +112,19 @@ int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how
         slot += used;
     }
 
+    // The note on the file's size: under the heading of a file's one input,
+    // after a set's inputs.
+    const std::string sizenote = refused ? "" : disknote(trackdataoffset + file.total());
+    if (inputs == 1 && !sizenote.empty())
+        messages.note(sizenote);
     messages.beginpart("");
     if (refused) {
         if (file.total() > maxtrackdata)
             messages.error(toolargetext(file.total()));
         return 1;
     }
+    if (inputs > 1 && !sizenote.empty())
+        messages.note(sizenote);
     const bool made = file.commit();
     if (written)
         *written = made;

@@ -1,11 +1,11 @@
-// Song files that must not be written over.
+#include "targetcheck.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/fileio.h"
-#include "sngconv/songset.h"
 
 namespace sngconv {
 

@@ -108,7 +108,7 @@ bool plainname(const std::string& name)
 
 int fail(std::ostream& err, const std::string& why)
 {
-    err << "error: " << why << "\n";
+    err << "error: " << jsontext::printable(why) << "\n";
     return 1;
 }
 
@@ -123,7 +123,7 @@ int newimage(const std::string& image, const Options& o, std::ostream& out, std:
     if (!why.empty())
         return fail(err, why);
     if (!o.quiet)
-        out << image << ": new " << sizename(format == fatdisk::Format::dd720 ? 737280 : 1474560) << " disk, "
+        out << jsontext::printable(image) << ": new " << sizename(format == fatdisk::Format::dd720 ? 737280 : 1474560) << " disk, "
             << fatdisk::grouped(fatdisk::capacity(format)) << " bytes free\n";
     return 0;
 }
@@ -133,6 +133,9 @@ int add(const std::string& image, const std::vector<std::string>& files, const O
 {
     fatdisk::Disk disk;
     std::string why = readimage(image, disk);
+    std::error_code ec;
+    if (!why.empty() && !std::filesystem::exists(std::filesystem::u8path(image), ec) && !ec)
+        why += " (sngdisk new " + image + " makes a new disk)";
     if (!why.empty())
         return fail(err, why);
     std::vector<fatdisk::NewFile> adding;
@@ -170,9 +173,9 @@ int add(const std::string& image, const std::vector<std::string>& files, const O
         return fail(err, why);
     if (!o.quiet) {
         for (std::size_t i = 0; i < adding.size(); ++i)
-            out << files[i] << " -> " << adding[i].name << " (" << fatdisk::grouped(adding[i].bytes.size())
+            out << jsontext::printable(files[i]) << " -> " << adding[i].name << " (" << fatdisk::grouped(adding[i].bytes.size())
                 << " bytes)\n";
-        out << image << ": " << fatdisk::grouped(disk.freebytes()) << " bytes free\n";
+        out << jsontext::printable(image) << ": " << fatdisk::grouped(disk.freebytes()) << " bytes free\n";
     }
     return 0;
 }
@@ -203,13 +206,13 @@ int list(const std::string& image, const Options& o, std::ostream& out, std::ost
         out << (disk.files().empty() ? "" : "\n") << "]}\n";
         return 0;
     }
-    out << image << ": " << sizename(disk.layout().imagebytes()) << " disk (FAT" << disk.layout().fatbits << ")";
+    out << jsontext::printable(image) << ": " << sizename(disk.layout().imagebytes()) << " disk (FAT" << disk.layout().fatbits << ")";
     if (!disk.label().empty())
-        out << ", label " << disk.label();
+        out << ", label " << jsontext::printable(disk.label());
     out << "\n";
     std::size_t used = 0;
     for (const fatdisk::File& f : disk.files()) {
-        out << std::left << std::setw(12) << f.name << std::right << " ";
+        out << std::left << std::setw(12) << jsontext::printable(f.name) << std::right << " ";
         if (f.directory)
             out << std::setw(9) << "<folder>";
         else
@@ -219,7 +222,7 @@ int list(const std::string& image, const Options& o, std::ostream& out, std::ost
         if (!f.directory && disk.read(f, bytes).empty() && checksong(bytes, f.name, check))
             out << "  " << check.text();
         if (!f.longname.empty() && f.longname != f.name)
-            out << "  (" << f.longname << ")";
+            out << "  (" << jsontext::printable(f.longname) << ")";
         out << "\n";
         used += f.directory ? 0 : 1;
     }
@@ -275,7 +278,7 @@ int remove(const std::string& image, const std::vector<std::string>& names, cons
     if (!why.empty())
         return fail(err, why);
     if (!o.quiet)
-        out << image << ": " << fatdisk::grouped(disk.freebytes()) << " bytes free\n";
+        out << jsontext::printable(image) << ": " << fatdisk::grouped(disk.freebytes()) << " bytes free\n";
     return 0;
 }
 

@@ -56,6 +56,10 @@ std::string trackname(const Track& track);
 // table gives it none that make sense; then `bounded` is false).
 void readtrack(const ByteView& file, Track& track, std::size_t limit, bool bounded, Problems& problems);
 
+// The problems of a song's time line (see timeline.h), without keeping its
+// events.
+std::vector<Problem> songtimeproblems(const SongSlot& song);
+
 // One event inside a measure (any kind but measure header and end record).
 // `where` names the track and measure for the messages.
 Event decodeevent(const std::uint8_t* bytes, std::size_t offset, int track, const std::string& where,

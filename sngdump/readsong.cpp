@@ -63,7 +63,7 @@ Song readsong(const std::uint8_t* data, std::size_t size)
     // What the songs' time lines meet: meters that disagree, notes that
     // cannot be joined.
     for (const SongSlot& slot : song.songs)
-        for (Problem& p : songtimeline(slot).problems)
+        for (Problem& p : songtimeproblems(slot))
             problems.add(p.offset, std::move(p.message));
     problems.finish();
     return song;

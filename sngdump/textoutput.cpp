@@ -1,6 +1,10 @@
 // The human-readable listing. Every event line holds its track, measure and
 // position, so that grep finds what it looks for with its place.
+#include <algorithm>
+#include <cstring>
+
 #include "jsontext/jsonstring.h"
+#include "smfkit/gmnames.h"
 #include "sngdump/describe.h"
 #include "sngdump/output.h"
 
@@ -34,14 +38,35 @@ void printsongs(std::ostream& out, const Song& song)
     out << "empty songs:" << (without.empty() ? " none" : without) << "\n";
 }
 
+std::string padright(const std::string& s, std::size_t width)
+{
+    return s.size() < width ? s + std::string(width - s.size(), ' ') : s;
+}
+
+// The width of the longest General MIDI program name.
+std::size_t programnamewidth()
+{
+    static const std::size_t width = [] {
+        std::size_t w = 0;
+        for (int p = 0; p < 128; ++p)
+            if (const char* name = smfkit::gmprogramname(p))
+                w = std::max(w, std::strlen(name));
+        return w;
+    }();
+    return width;
+}
+
 void printsettings(std::ostream& out, int number, const Settings& settings)
 {
     out << "song " << number << ": name " << jsontext::quoted(settings.name)
         << (settings.templatename ? " (the template's)" : "") << ", tempo " << settings.tempo() << " bpm\n";
-    out << "  channel  program          volume  pan\n";
+    // Each program with its General MIDI name.
+    const std::size_t namewidth = programnamewidth();
+    out << "  channel  " << padright("program", 7 + 1 + namewidth) << "  volume  pan\n";
     for (int c = 0; c < 16; ++c) {
         const ChannelSetting& ch = settings.channels[c];
-        std::string program = padleft(std::to_string(ch.program), 7) + (ch.program == 128 ? " drum kit" : "         ");
+        const char* name = ch.program == 128 ? "drum kit" : smfkit::gmprogramname(ch.program);
+        std::string program = padleft(std::to_string(ch.program), 7) + " " + padright(name ? name : "", namewidth);
         out << "  " << padleft(std::to_string(c + 1), 7) << "  " << program << "  " << padleft(std::to_string(ch.volume), 6)
             << "  " << padleft(std::to_string(ch.pan), 3) << (ch.pan == 15 ? " centre" : "") << "\n";
     }

@@ -180,19 +180,30 @@ void readevents(const SongSlot& song, Timeline& out)
                      [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
 }
 
-} // namespace
-
-Timeline songtimeline(const SongSlot& song)
+Timeline readsongtime(const SongSlot& song, bool events)
 {
     Timeline out;
     readbars(song, out);
     for (const Track& t : song.tracks)
         if (t.number < songwidetrack) // a note on the song-wide track is a fault the checker reports
             NoteJoiner(t, out).read();
-    readevents(song, out);
+    if (events)
+        readevents(song, out);
     std::stable_sort(out.problems.begin(), out.problems.end(),
                      [](const Problem& a, const Problem& b) { return a.offset < b.offset; });
     return out;
+}
+
+} // namespace
+
+Timeline songtimeline(const SongSlot& song)
+{
+    return readsongtime(song, true);
+}
+
+std::vector<Problem> songtimeproblems(const SongSlot& song)
+{
+    return readsongtime(song, false).problems;
 }
 
 Timeline readtimeline(const std::uint8_t* data, std::size_t size, int number)

@@ -146,6 +146,35 @@ TEST(Batch, AllConvertedReplacesAndReports)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "converted 1 of 1 file\n");
     EXPECT_EQ(get(dir, "new/deeper/Ode to Joy.sng"), get(dir, "out/Ode to Joy.sng")) << "the folder is made";
+
+    // A folder that cannot be made: said once, nothing is read.
+    r = tunepack(dir, {"-d", "bad.mid/songs", "Ode to Joy.mid", "cut.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("error: cannot make folder bad.mid/songs: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
+// --continue applies to each input: a long song continues in the next songs
+// of its own file, with the lines of the two-file form under the line that
+// names the input.
+TEST(Batch, LongSongsContinueInTheirOwnFiles)
+{
+    TempDir dir;
+    Track t;
+    for (int m = 0; m < 300; ++m)
+        t.noteon(m == 0 ? 0 : 288, 0, 60, 100).noteoff(96, 0, 60);
+    put(dir, "long.mid", Smf(0, 96).track(t.end()).bytes());
+    const Ran alone = tunepack(dir, {"-q", "--continue", "long.mid", "alone.sng"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string first = "song 0: long.mid\n";
+    ASSERT_EQ(alone.err.rfind(first, 0), 0u) << alone.err;
+    EXPECT_NE(alone.err.find("it continues in song 1"), std::string::npos) << alone.err;
+
+    const Ran r = tunepack(dir, {"-q", "--continue", "-d", "out", "long.mid"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "long.mid -> " + in("out", "long.sng") + "\n" + alone.err.substr(first.size()) +
+                         "converted 1 of 1 file\n");
+    EXPECT_EQ(get(dir, "out/long.sng"), get(dir, "alone.sng"));
 }
 
 // Names for the instrument's disk drive: folded to ASCII, upper case, 8.3,

@@ -14,7 +14,6 @@
 
 #include "testsupport/process.h"
 #include "testsupport/tempdir.h"
-#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -73,7 +72,6 @@ bool isexcerpt(const Lines& sample, const Lines& full)
 
 TEST(Docs, TheReadmesListingIsThatOfTheExample)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     dir.write("example.mid", testsupport::TempDir::read(TUNEPACK_EXAMPLE));
     testsupport::Ran converted = testsupport::run({TUNEPACK_EXE, {"-q", "example.mid", "example.sng"}, dir.path().u8string()});
@@ -90,7 +88,6 @@ TEST(Docs, TheReadmesListingIsThatOfTheExample)
 // prints for it.
 TEST(Docs, TheReadmesReportIsThatOfTheExample)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     testsupport::TempDir dir;
     std::filesystem::create_directory(dir.path() / "examples");
     dir.write("examples/example.mid", testsupport::TempDir::read(TUNEPACK_EXAMPLE));

@@ -17,7 +17,6 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
-#include "testsupport/wasmskip.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -274,7 +273,6 @@ std::size_t printedbefore(const std::string& err, const std::string& marker)
 
 TEST(Faults, FileSizeLimitIsReportedAsFileTooLarge)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "file-size limits (ulimit -f) are POSIX";
 #else
@@ -331,7 +329,6 @@ TEST(Faults, FileSizeLimitIsReportedAsFileTooLarge)
 // nothing written and the old song file untouched, or in the song.
 TEST(Faults, MemoryLimitEndsInOutOfMemory)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #if defined(_WIN32)
     GTEST_SKIP() << "limits on memory (ulimit -v) are POSIX";
 #elif defined(__SANITIZE_ADDRESS__)
@@ -409,7 +406,6 @@ TEST(Faults, MemoryLimitEndsInOutOfMemory)
 // it, the old song file stays and nothing is left beside it.
 TEST(Faults, SignalDuringTheRunLeavesNothing)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "SIGINT, SIGTERM and SIGHUP are POSIX signals";
 #else
@@ -470,7 +466,6 @@ TEST(Faults, SignalDuringTheRunLeavesNothing)
 // file left alone.
 TEST(Faults, InputThatChangesDuringTheRunDoesNotChangeTheSong)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "holds the program at a known point through a pipe and /proc (Linux)";
 #else

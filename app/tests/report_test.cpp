@@ -11,7 +11,6 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
-#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -127,7 +126,6 @@ Counts counts(const Json& group)
 
 TEST(Report, EveryCountOfAFileThatHasThemAll)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     dir.write("every.mid", everykind());
     Ran r = tunepack(dir, {"--report=json", "-q", "every.mid", "every.sng"});
@@ -167,7 +165,6 @@ TEST(Report, EveryCountOfAFileThatHasThemAll)
 
 TEST(Report, BarsLostRoundedAndGrouped)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     struct Case {
         const char* what;
@@ -204,7 +201,6 @@ TEST(Report, BarsLostRoundedAndGrouped)
 // takes two slots and loses nothing.
 TEST(Report, ASetIsAnArray)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     dir.write("every.mid", everykind());
     dir.write("long.mid", toolong());
@@ -236,7 +232,6 @@ TEST(Report, ASetIsAnArray)
 // standard output.
 TEST(Report, OnlyForAWrittenSongFile)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     dir.write("every.mid", everykind());
     Ran r = tunepack(dir, {"--report", "missing.mid", "out.sng"});

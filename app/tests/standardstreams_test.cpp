@@ -38,6 +38,15 @@ std::string text(const Bytes& b)
     return std::string(b.begin(), b.end());
 }
 
+// The program's name and its arguments, for the messages of a failure.
+std::string commandline(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string line = program.substr(program.find_last_of('/') + 1);
+    for (const std::string& a : args)
+        line += " " + a;
+    return line;
+}
+
 struct Folder {
     TempDir dir;
     std::string reference; // ref.sng as tunepack writes it with every stream open
@@ -84,10 +93,7 @@ TEST(StandardStreams, ClosedDescriptorsAreNeverTakenForFiles)
         {SNG2MID_EXE, {"ref.sng", "out.mid"}, 2, 0, "", "out.mid", "ref.mid"},
     };
     for (const Case& c : cases) {
-        std::string shown = std::string(c.program).substr(std::string(c.program).find_last_of('/') + 1);
-        for (const std::string& a : c.args)
-            shown += " " + a;
-        SCOPED_TRACE(shown + ", descriptor " + std::to_string(c.closed) + " closed");
+        SCOPED_TRACE(commandline(c.program, c.args) + ", descriptor " + std::to_string(c.closed) + " closed");
         std::remove(f.dir.file("out.sng").c_str());
         std::remove(f.dir.file("out.mid").c_str());
         testsupport::Run run(c.program, c.args, f.dir.path().string());
@@ -124,12 +130,10 @@ TEST(StandardStreams, OutputThatDoesNotReachStandardOutputIsAnError)
         {TUNEPACK_EXE, {"-q", "a.mid", "-"}, 1},
         {TUNEPACK_EXE, {"--help"}, 1},
         {SNG2MID_EXE, {"--help"}, 1},
+        {SNG2MID_EXE, {"ref.sng", "-"}, 1},
     };
     for (const Case& c : cases) {
-        std::string shown = std::string(c.program).substr(std::string(c.program).find_last_of('/') + 1);
-        for (const std::string& a : c.args)
-            shown += " " + a;
-        SCOPED_TRACE(shown + " >/dev/full");
+        SCOPED_TRACE(commandline(c.program, c.args) + " >/dev/full");
         testsupport::Run run(c.program, c.args, f.dir.path().string());
         run.outputpath = "/dev/full";
         const testsupport::Ran ran = testsupport::run(run);

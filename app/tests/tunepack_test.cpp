@@ -24,7 +24,6 @@
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
-#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -115,7 +114,6 @@ const std::string helpstart = "MIDI file to KORG-i3 song converter, tunepack " T
 // stays "\n", and each progress line ends in a bare "\r".
 TEST(Tunepack, UsageWithFewerThanTwoArguments)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"song.mid"}}) {
         TempDir dir;
         Ran r = tunepack(dir, args);
@@ -130,7 +128,6 @@ TEST(Tunepack, UsageWithFewerThanTwoArguments)
 // given; an unknown option is named on standard error, then the usage.
 TEST(Tunepack, HelpVersionAndUnknownOptions)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "empty.mid", emptymidi());
     struct Case {
@@ -173,7 +170,6 @@ TEST(Tunepack, HelpVersionAndUnknownOptions)
 // progress lines but not the warnings and errors.
 TEST(Tunepack, DashDashAndQuiet)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "-x.mid", twochannels());
     Ran r = tunepack(dir, {"--", "-x.mid", "-x.sng"});
@@ -200,7 +196,6 @@ TEST(Tunepack, DashDashAndQuiet)
 // same bytes as a file; into a pipe too, where nothing can seek.
 TEST(Tunepack, SongFileOnStandardOutput)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "two.mid", twochannels());
     ASSERT_EQ(tunepack(dir, {"two.mid", "two.sng"}).status, 0);
@@ -227,7 +222,6 @@ TEST(Tunepack, SongFileOnStandardOutput)
 // the same song as from the file itself, the same messages.
 TEST(Tunepack, MidiFileFromStandardInput)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     const Bytes midi = twochannels();
     put(dir, "two.mid", midi);
@@ -275,7 +269,6 @@ TEST(Tunepack, MidiFileFromStandardInput)
 // seek either: it is read once to its end, and the song is that of the file.
 TEST(Tunepack, MidiFileFromAFifo)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
 #ifdef _WIN32
     GTEST_SKIP() << "FIFOs are POSIX";
 #else
@@ -312,7 +305,6 @@ TEST(Tunepack, MidiFileFromAFifo)
 // --name NAME names the song instead of the first track's name.
 TEST(Tunepack, NameOption)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "two.mid", twochannels());
     struct Case {
@@ -320,13 +312,13 @@ TEST(Tunepack, NameOption)
         std::vector<std::string> args;
         int status;
         std::string shown; // sngdump's line for song 0, or the usage error
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"the first track's name", {"two.mid", "out.sng"}, 0, "song 0: name \"Two\""},
         {"a name of its own", {"--name=Ode to Joy", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
         {"as the next argument", {"two.mid", "out.sng", "--name", "x"}, 0, "song 0: name \"x\""},
         {"cut to ten characters", {"--name=Ode to Joy!", "two.mid", "out.sng"}, 0, "song 0: name \"Ode to Joy\""},
         {"folded to ASCII", {u8"--name=Für Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""},
-        {"in Latin-1", {"--name=F\xfcr Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""},
         {"empty", {"--name=", "two.mid", "out.sng"}, 2, "tunepack: option --name takes a name, not an empty one\n"},
         {"nothing the instrument shows", {u8"--name=中文", "two.mid", "out.sng"}, 2,
          u8"tunepack: option --name: 中文 has no letter, digit or sign that the instrument shows (ASCII, and letters "
@@ -336,6 +328,10 @@ TEST(Tunepack, NameOption)
          "letters without their accents)\n"},
         {"missing", {"two.mid", "out.sng", "--name"}, 2, "tunepack: option --name needs a value\n"},
     };
+#ifndef _WIN32
+    // Windows passes arguments as UTF-16: no byte of Latin-1 reaches the program.
+    cases.push_back({"in Latin-1", {"--name=F\xfcr Elise", "two.mid", "out.sng"}, 0, "song 0: name \"Fur Elise\""});
+#endif
     for (const Case& c : cases) {
         fs::remove(dir.path() / "out.sng");
         Ran r = tunepack(dir, c.args);
@@ -357,7 +353,6 @@ TEST(Tunepack, NameOption)
 // pipe likewise. /dev/full takes nothing, and the error says so.
 TEST(Tunepack, FifoAndDevStdoutTargets)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "two.mid", twochannels());
     ASSERT_EQ(tunepack(dir, {"two.mid", "two.sng"}).status, 0);
@@ -423,7 +418,6 @@ std::vector<std::string> screen(const std::string& bytes)
 // one is gone when the program ends: only errors and warnings stay.
 TEST(Tunepack, ProgressOnATerminalLeavesNothing)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     if (!testsupport::canopenterminal())
         GTEST_SKIP() << "no pseudo-terminal can be opened here (no /dev/pts?)";
     TempDir dir;
@@ -468,7 +462,6 @@ TEST(Tunepack, ProgressOnATerminalLeavesNothing)
 
 TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "empty.mid", emptymidi());
     Ran r = tunepack(dir, {"empty.mid", "out.sng", "extra.mid", "more.mid"});
@@ -494,7 +487,6 @@ TEST(Tunepack, ConvertsAndIgnoresFurtherArguments)
 
 TEST(Tunepack, ErrorGivesStatusOne)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "empty.mid", emptymidi());
     Ran r = tunepack(dir, {"empty.mid", "missing/out.sng"});
@@ -515,7 +507,6 @@ const char* const scriptnames[] = {
 
 TEST(Tunepack, NamesOutsideAsciiConvert)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     for (const std::string name : scriptnames) {
 #ifdef _WIN32
         if (name.find('"') != std::string::npos)
@@ -547,7 +538,6 @@ TEST(Tunepack, NamesOutsideAsciiConvert)
 // Messages show names as they were given, in UTF-8.
 TEST(Tunepack, MessagesShowNamesAsGiven)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, u8"Für Elise.mid", emptymidi());
     Ran r = tunepack(dir, {u8"夜曲.mid", "out.sng"});
@@ -569,7 +559,6 @@ TEST(Tunepack, MessagesShowNamesAsGiven)
 // leaves it as it was. No temporary file stays behind.
 TEST(Tunepack, ExistingSongFileReplacedOnlyWhenComplete)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "two.mid", twochannels());
     put(dir, "smpte.mid", testsupport::Smf(1, 0xE728).track(testsupport::Track().end()).bytes());
@@ -601,7 +590,6 @@ TEST(Tunepack, ExistingSongFileReplacedOnlyWhenComplete)
 // succeeded or not.
 TEST(Tunepack, SwapFileLeavesNothingInTheTemporaryDirectory)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir, tmp;
     put(dir, "two.mid", twochannels());
     testsupport::Run env;
@@ -624,7 +612,6 @@ TEST(Tunepack, SwapFileLeavesNothingInTheTemporaryDirectory)
 // of a text file on Windows). Both programs read and write them unchanged.
 TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     testsupport::Track t;
     t.program(0, 0, 0x1A)
@@ -649,7 +636,7 @@ TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
     Ran d = sngdump(dir, {"bytes.sng"});
     EXPECT_EQ(d.status, 0) << d.out;
     EXPECT_EQ(d.out.find('\r'), std::string::npos);
-    EXPECT_NE(d.out.find("\n        1       26               10   15 centre\n"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("\n        1       26 Electric Guitar (jazz)       10   15 centre\n"), std::string::npos) << d.out;
     EXPECT_NE(d.out.find("\n    s0 t0 m0   10  note A#-1 (10) velocity 26 length 26\n"
                          "    s0 t0 m0   49  note D1 (26) velocity 10 length 13\n"),
               std::string::npos)
@@ -661,7 +648,6 @@ TEST(Tunepack, LineEndAndCtrlZBytesRoundTrip)
 // lines; then tunepack *.mid in a folder of two MIDI files.
 TEST(Tunepack, ASetOfFilesAndMidiFilesAsTargets)
 {
-    TESTSUPPORT_SKIP_UNDER_WASM(programs);
     TempDir dir;
     put(dir, "a.mid", twochannels());
     put(dir, "b.mid", emptymidi());

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/tempdir.h"
+#include "testsupport/wasmskip.h"
 
 namespace {
 
@@ -92,6 +93,42 @@ TEST(ReplacingFile, DeviceIsWrittenDirectly)
     ASSERT_TRUE(out.open(nulldevice));
     ASSERT_TRUE(writeall(out, "into nothing"));
     ASSERT_TRUE(out.commit());
+}
+
+// A file made in memory: prepare() creates nothing (a missing folder is
+// said at once), put() writes it whole and puts it in place, replacing an
+// old file or making a new one, a device directly; later, for a run of many,
+// the folder is put on the disk once.
+TEST(ReplacingFile, PreparedThenPutInOneGo)
+{
+    TempDir dir;
+    for (platform::Sync sync : {platform::Sync::now, platform::Sync::later}) {
+        const std::string fresh = dir.file("new.sng");
+        const std::string old = dir.write("old.sng", std::string("old contents"));
+        for (const std::string& target : {fresh, old}) {
+            const std::set<std::string> before = dir.names();
+            platform::ReplacingFile out;
+            ASSERT_TRUE(out.prepare(target.c_str())) << target;
+            EXPECT_EQ(dir.names(), before) << target << ": nothing made yet";
+            ASSERT_TRUE(out.put("put", 3, sync)) << target;
+            EXPECT_EQ(contents(target), "put");
+        }
+        EXPECT_EQ(dir.names(), (std::set<std::string>{"new.sng", "old.sng"}));
+        fs::remove(fresh);
+    }
+    EXPECT_EQ(platform::syncfolder(dir.path().u8string().c_str()), 0);
+
+    platform::ReplacingFile device;
+    ASSERT_TRUE(device.prepare(nulldevice));
+    EXPECT_TRUE(device.put("into nothing", 12));
+
+    platform::ReplacingFile nowhere;
+    EXPECT_FALSE(nowhere.prepare(dir.file("missing/new.sng").c_str()));
+    EXPECT_EQ(nowhere.error(), ENOENT);
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"old.sng"}));
+#ifndef _WIN32
+    EXPECT_EQ(platform::syncfolder(dir.file("missing").c_str()), ENOENT);
+#endif
 }
 
 TEST(ReplacingFile, FailuresCarryTheSystemsReason)
@@ -232,6 +269,7 @@ TEST(ReplacingFile, DanglingLinkCreatesTheFileItNames)
 // user's own or the folder owner's. Giving a link another owner needs root.
 TEST(ReplacingFile, LinkPlantedInASharedFolderIsRefused)
 {
+    TESTSUPPORT_SKIP_UNDER_WASM(owners);
     if (geteuid() != 0)
         GTEST_SKIP() << "giving a link to another user (lchown) needs root";
     const uid_t other = 65534, third = 1;

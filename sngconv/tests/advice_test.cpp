@@ -144,6 +144,30 @@ TEST(Advice, ADamagedFileSaysWhereTheSongEnds)
     EXPECT_EQ(r.reports[0].barsneeded, 18);
 }
 
+// A song file larger than the instrument's 720 KB disk holds: 190,000 short
+// notes on two channels, about 760 KB of track data.
+TEST(Advice, ASongFileLargerThanA720KBDiskSaysSo)
+{
+    Track one, two;
+    for (int i = 0; i < 95000; ++i) {
+        one.noteon(0, 0, 40 + i % 40, 100).noteoff(1, 0, 40 + i % 40);
+        two.noteon(0, 1, 50 + i % 30, 90).noteoff(1, 1, 50 + i % 30);
+    }
+    TempDir dir;
+    const std::string in = dir.write("in.mid", format1(96, Track().end(), {one.end(), two.end()}));
+    const std::string out = dir.file("out.sng");
+    sngtest::CapturedMessages captured;
+    sngconv::convert(in.c_str(), out.c_str(), captured.messages);
+    const std::size_t size = TempDir::read(out).size();
+    ASSERT_GT(size, 730112u);
+    EXPECT_EQ(diagnostics(captured.text()), "note: " + sngconv::disknote(size) + "\n");
+
+    EXPECT_EQ(sngconv::disknote(730112), "");
+    EXPECT_EQ(sngconv::disknote(812345),
+              "the song file has 812,345 bytes; a 720 KB disk holds 730,112: use a 1.44 MB disk or fewer songs");
+    EXPECT_NE(sngconv::disknote(730113), "");
+}
+
 TEST(Advice, NothingToSayAboutACleanSong)
 {
     Outcome r = run(notesinbars(8, Track().tempo(0, 600000).end()));

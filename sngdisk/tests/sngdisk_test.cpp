@@ -153,6 +153,10 @@ TEST(Sngdisk, RefusalsLeaveTheImageAsItWas)
         {"no such file", {"remove", image, "BIGSONG.SNG", "OTHER.SNG"},
          "error: no file OTHER.SNG on the disk; nothing was removed\n"},
         {"missing input", {"add", image, dir.file("absent.sng")}, "error: cannot read " + dir.file("absent.sng")},
+        {"missing image", {"add", dir.file("absent.img"), dir.file("small.sng")},
+         "error: cannot read " + dir.file("absent.img") + ": No such file or directory (sngdisk new " +
+             dir.file("absent.img") + " makes a new disk)\n",
+         dir.file("small.sng")},
         {"new over a disk", {"new", image}, "already exists"},
         {"damaged image", {"list", broken}, "file BIGSONG.SNG's cluster chain runs in a loop at cluster 2", broken},
         {"damaged image, add", {"add", broken, dir.file("small.sng")}, "runs in a loop", broken},
@@ -190,6 +194,14 @@ TEST(Sngdisk, NamesOnTheDiskNeverLeaveTheFolder)
     EXPECT_EQ(dir.names().count("EVIL"), 0u);
     EXPECT_EQ(sngdisk({"get", image, "../EVIL", dir.file("in/ok")}).status, 0);
     EXPECT_EQ(TempDir::read(dir.file("in/ok")), pattern(10));
+
+    // A control character in a name is shown, not obeyed by the terminal.
+    const std::string escape = "\x1B[31mX";
+    std::copy(escape.begin(), escape.end(), b.begin() + 7 * 512);
+    dir.write("d.img", b);
+    const Ran listed = sngdisk({"list", image});
+    EXPECT_NE(listed.out.find("\\u001B[31mX"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find('\x1B'), std::string::npos) << listed.out;
 }
 
 TEST(Sngdisk, UsageErrors)

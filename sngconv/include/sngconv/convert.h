@@ -7,19 +7,9 @@
 
 #include "sngconv/messages.h"
 #include "sngconv/report.h"
-#include "sngconv/songimage.h"
+#include "sngconv/settings.h"
 
 namespace sngconv {
-
-// What a conversion is asked for beyond its two files.
-struct Settings {
-    // The song's name (at most namelength characters) instead of the name
-    // of the MIDI file's first track; empty: that track's name.
-    std::string name;
-    // Arguments the command line ignores (after the song file of the
-    // two-file form): the first input's report and notes name them.
-    std::vector<std::string> ignored;
-};
 
 // Converts `midfile` into `sngfile` (names as given on the command line) and
 // returns the exit status: 1 when any error was reported, else 0. A target

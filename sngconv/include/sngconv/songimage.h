@@ -7,7 +7,7 @@
 
 #include "sngconv/barlayout.h"
 #include "sngconv/messages.h"
-#include "sngconv/report.h"
+#include "sngconv/counts.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songstream.h"
 #include "sngconv/swapstore.h"

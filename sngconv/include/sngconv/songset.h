@@ -7,8 +7,9 @@
 
 #include "platform/replacefile.h"
 
-#include "sngconv/convert.h"
 #include "sngconv/messages.h"
+#include "sngconv/report.h"
+#include "sngconv/settings.h"
 
 namespace sngconv {
 
@@ -68,12 +69,5 @@ struct SetOptions {
 // it was handled.
 int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how, Messages& messages,
                  const Settings& settings = {}, std::vector<Report>* reports = nullptr, bool* written = nullptr);
-
-// Refuses a target that is one of the inputs, or an existing file that
-// holds a MIDI file (its first bytes "MThd", or "RIFF" with "RMID"):
-// "cannot write FILE: it is the MIDI file being converted" or "cannot
-// write FILE: it holds a MIDI file". Returns true when the target may be
-// written.
-bool cantarget(const char* sngfile, const std::vector<std::string>& midfiles, Messages& messages);
 
 } // namespace sngconv

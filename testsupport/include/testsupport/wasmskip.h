@@ -15,6 +15,7 @@ inline constexpr char programs[] = "starts another program (fork, exec), which W
 inline constexpr char threads[] = "starts a thread, which WebAssembly without shared memory cannot";
 inline constexpr char stderrcapture[] =
     "captures file descriptor 2, which emscripten's standard error does not write through";
+inline constexpr char owners[] = "gives files to other users (chown), which emscripten's file system under node cannot";
 inline constexpr char unlinkedfstat[] = "needs fstat of an open file that was unlinked, which node's file system cannot do";
 
 } // namespace testsupport::wasm
