@@ -160,7 +160,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
             std::string clash;
             batch.names = songbatch::songfilenames(files, dosnames, clash);
             if (batch.names.empty())
-                return cli.usageerror(std::cerr, clash);
+                return messages.nomemory() ? 1 : cli.usageerror(std::cerr, clash);
         }
         batch.check = check;
         batch.midfiles = std::move(files);

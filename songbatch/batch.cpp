@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/replacefile.h"
+#include "sngconv/memorywatch.h"
 #include "sngconv/songset.h"
 
 namespace songbatch {
@@ -18,12 +19,9 @@ std::string joined(const std::string& folder, const std::string& name)
     return (fs::u8path(folder) / fs::u8path(name)).u8string();
 }
 
-} // namespace
-
-int convertbatch(const Batch& batch, sngconv::Messages& messages, const sngconv::Settings& settings,
-                 std::vector<sngconv::Report>* reports, BatchCount& count)
+int runbatch(const Batch& batch, sngconv::Messages& messages, const sngconv::Settings& settings,
+             std::vector<sngconv::Report>* reports, BatchCount& count)
 {
-    count = BatchCount();
     count.inputs = static_cast<int>(batch.midfiles.size());
     const bool infolder = !batch.check && (!batch.deliver || batch.deliverwritten);
     if (infolder) {
@@ -75,6 +73,15 @@ int convertbatch(const Batch& batch, sngconv::Messages& messages, const sngconv:
         }
     }
     return status;
+}
+
+} // namespace
+
+int convertbatch(const Batch& batch, sngconv::Messages& messages, const sngconv::Settings& settings,
+                 std::vector<sngconv::Report>* reports, BatchCount& count)
+{
+    count = BatchCount();
+    return sngconv::failsoutofmemory(messages, [&] { return runbatch(batch, messages, settings, reports, count); });
 }
 
 std::string summaryline(const BatchCount& count, bool check)

@@ -1,6 +1,7 @@
 #include "songbatch/songnames.h"
 
 #include <map>
+#include <new>
 
 #include "fatdisk/dosname.h"
 #include "namefold/namefold.h"
@@ -31,8 +32,9 @@ std::string songfilename(const std::string& midfile)
     return std::string(stem) + ".sng";
 }
 
-std::vector<std::string> songfilenames(const std::vector<std::string>& midfiles, bool dosnames,
-                                       std::string& complaint)
+namespace {
+
+std::vector<std::string> namesof(const std::vector<std::string>& midfiles, bool dosnames, std::string& complaint)
 {
     std::vector<std::string> names;
     std::map<std::string, std::size_t> taken; // folded name, the input that has it
@@ -54,6 +56,19 @@ std::vector<std::string> songfilenames(const std::vector<std::string>& midfiles,
         names.push_back(std::move(name));
     }
     return dosnames ? fatdisk::dosnames(names) : names;
+}
+
+} // namespace
+
+std::vector<std::string> songfilenames(const std::vector<std::string>& midfiles, bool dosnames,
+                                       std::string& complaint)
+{
+    try {
+        return namesof(midfiles, dosnames, complaint);
+    } catch (const std::bad_alloc&) {
+        complaint = "out of memory";
+        return {};
+    }
 }
 
 } // namespace songbatch

@@ -21,6 +21,17 @@ using testsupport::TempDir;
 
 const char* const bash = "/bin/bash";
 
+// bash completion is for the programs of a POSIX system (on Windows under
+// wine, /bin/bash is the host's, which cannot start there).
+bool nobash()
+{
+#ifdef _WIN32
+    return true;
+#else
+    return !fs::exists(bash);
+#endif
+}
+
 // What the completion offers for the command line `words` (the last one is
 // the word being completed), one per line, in `dir`.
 std::set<std::string> offered(const TempDir& dir, const std::vector<std::string>& words)
@@ -43,8 +54,8 @@ std::set<std::string> offered(const TempDir& dir, const std::vector<std::string>
 TEST(Completion, EveryLongOptionOfTheHelpIsOffered)
 {
     TESTSUPPORT_SKIP_UNDER_WASM(programs);
-    if (!fs::exists(bash))
-        GTEST_SKIP() << "no bash at " << bash;
+    if (nobash())
+        GTEST_SKIP() << "no bash at " << bash << " (or a Windows build)";
     TempDir dir;
     for (const auto& [program, exe] : {std::pair<std::string, std::string>{"tunepack", TUNEPACK_EXE},
                                        {"sngdump", SNGDUMP_EXE},
@@ -70,8 +81,8 @@ TEST(Completion, EveryLongOptionOfTheHelpIsOffered)
 TEST(Completion, FilesByWhatEachProgramReads)
 {
     TESTSUPPORT_SKIP_UNDER_WASM(programs);
-    if (!fs::exists(bash))
-        GTEST_SKIP() << "no bash at " << bash;
+    if (nobash())
+        GTEST_SKIP() << "no bash at " << bash << " (or a Windows build)";
     TempDir dir;
     for (const char* name : {"a.mid", "B.MID", "c.sng", "d.txt", "e.img"})
         dir.write(name, std::string("x"));

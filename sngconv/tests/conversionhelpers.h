@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,18 @@ inline Converted convert(const Bytes& midi)
 {
     testsupport::TempDir dir;
     return convertin(dir, midi);
+}
+
+// The bytes of a file in hex, as a fixture is written.
+inline std::string hexof(const Bytes& bytes)
+{
+    std::string hex;
+    for (std::uint8_t b : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    return hex;
 }
 
 // The messages without the progress lines (those end in "\r").

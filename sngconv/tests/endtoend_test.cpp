@@ -56,7 +56,10 @@ TEST(EndToEnd, TempoIsRoundedToWholeBeatsPerMinute)
     Track t;
     t.tempo(0, 451128).noteon(0, 0, 60, 100).noteoff(96, 0, 60);
     t.tempo(288, 571429).noteon(0, 0, 62, 100).noteoff(96, 0, 62).end();
-    Converted c = convert(Smf(0, 96).track(t).bytes());
+    const Bytes midi = Smf(0, 96).track(t).bytes();
+    ASSERT_EQ(hexof(midi), "4d546864000000060000000100604d54726b0000002300ff510306e23800903c6460803c008220ff5103"
+                           "08b82500903e6460803e0000ff2f00");
+    Converted c = convert(midi);
     EXPECT_EQ(c.status, 0) << c.messages;
     EXPECT_EQ(c.song.songs[0].settings.tempobyte, 103);
     EXPECT_EQ(trackevents(c.song, 16), (Lines{"m1 @0 tempo 105 bpm"}));
@@ -277,7 +280,10 @@ TEST(EndToEnd, SongNameInUtf8IsFoldedToAscii)
 {
     Track t;
     t.trackname(0, "F\xc3\xbcr Elise").noteon(0, 0, 60, 100).noteoff(96, 0, 60).end();
-    Converted c = convert(Smf(0, 96).track(t).bytes());
+    const Bytes midi = Smf(0, 96).track(t).bytes();
+    ASSERT_EQ(hexof(midi),
+              "4d546864000000060000000100604d54726b0000001a00ff030a46c3bc7220456c69736500903c6460803c0000ff2f00");
+    Converted c = convert(midi);
     EXPECT_EQ(c.status, 0) << c.messages;
     const std::size_t field = 16 + 0x35;
     ASSERT_GE(c.file.size(), field + 10);
@@ -531,18 +537,6 @@ TEST(EndToEnd, TruncatedInTheMiddleOfATrack)
     ASSERT_GE(events.size(), 5u);
     EXPECT_EQ(events[0], "m0 @0 note C4 (60) velocity 100 length 96");
     EXPECT_EQ(events[4], "m1 @0 note E4 (64) velocity 100 length 96");
-}
-
-// The bytes of a file in hex, as a fixture is written.
-std::string hexof(const Bytes& bytes)
-{
-    std::string hex;
-    for (std::uint8_t b : bytes) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", b);
-        hex += two;
-    }
-    return hex;
 }
 
 TEST(EndToEnd, CutFilesKeepEverythingTheyHold)

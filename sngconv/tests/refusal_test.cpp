@@ -100,7 +100,9 @@ TEST(Refusal, NotRefused)
     EXPECT_EQ(trackevents(prefixed.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96"}));
 
     // A damaged format word (0x6D01) is read as format 1, with a warning.
-    Converted format = convert(Smf(0x6D01, 96).track(onenote()).bytes());
+    const Bytes damagedformat = Smf(0x6D01, 96).track(onenote()).bytes();
+    ASSERT_EQ(hexof(damagedformat), "4d546864000000066d01000100604d54726b0000000c00903c6460803c0000ff2f00");
+    Converted format = convert(damagedformat);
     EXPECT_EQ(format.status, 0) << format.messages;
     EXPECT_EQ(trackevents(format.song, 0), (Lines{"m0 @0 note C4 (60) velocity 100 length 96"}));
     EXPECT_EQ(diagnostics(format.messages), "warning: unknown midi format 27905 read as format 1\n");

@@ -16,7 +16,8 @@ std::string songfilename(const std::string& midfile);
 // inputs that would give one name (alike but for the case of letters, which
 // many file systems do not tell apart, the instrument's disks neither) give
 // no names: `complaint` then says which ("a/x.mid and b/X.mid would both be
-// x.sng"), as it does for an input that gives no name.
+// x.sng"), as it does for an input that gives no name (and "out of
+// memory" when memory ran out).
 //
 // With `dosnames`, the names are the DOS 8.3 names of those names that the
 // instrument's disk drive shows (see fatdisk::dosnames: "Ode to Joy.mid"
