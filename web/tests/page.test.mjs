@@ -184,6 +184,15 @@ test('the example and real files one by one, as the native program converts them
     statuses[want.status] = (statuses[want.status] || 0) + 1;
   }
   t.diagnostic(files.length + ' files, exit statuses ' + JSON.stringify(statuses));
+  // A few of them through the file input and the Convert button as well.
+  for (const p of files.slice(0, 8)) {
+    const f = file(p);
+    await page.reload();
+    await page.evaluate(() => window.tunepack.ready);
+    await page.locator('#file-input').setInputFiles([{ name: f.name, mimeType: 'audio/midi', buffer: Buffer.from(f.bytes) }]);
+    await page.locator('#file-list li').first().waitFor();
+    await convertthroughpage(nativeconvert([f]), f.name);
+  }
   // Options, and a usage error (the report and the song file are absent).
   const f = file(example);
   for (const options of [{ name: 'My Song' }, { continue: true }, { name: '' }, { name: 'far too long a name' }])
