@@ -225,13 +225,13 @@ std::string Disk::load(std::vector<std::uint8_t> bytes)
         // Files are found by their short or long name in any case: two
         // entries of one name would leave one of them out of reach.
         for (const std::string* n : {&f.name, &f.longname}) {
-            if (n->empty())
+            if (n == &f.longname && n->empty())
                 continue;
             const auto taken = names.emplace(lower(*n), found.size());
             if (!taken.second && taken.first->second != found.size()) {
                 const File& other = found[taken.first->second];
                 const std::string& spelled = lower(other.name) == taken.first->first ? other.name : other.longname;
-                return "the root directory holds two entries named " + *n +
+                return "the root directory holds two entries " + (n->empty() ? "without a name" : "named " + *n) +
                        (spelled == *n ? std::string() : " (the other is " + spelled + ")");
             }
         }

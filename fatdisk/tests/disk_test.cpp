@@ -226,6 +226,12 @@ TEST(Disk, DamagedImagesSayWhatIsWrong)
         // A name twice would list a file that cannot be found, got or removed.
         {"a name twice", [](Bytes& b) { std::copy(b.begin() + root, b.begin() + root + 11, b.begin() + root + 32); },
          "the root directory holds two entries named SONG.SNG"},
+        {"no name twice",
+         [](Bytes& b) {
+             std::fill_n(b.begin() + root, 11, ' ');
+             std::fill_n(b.begin() + root + 32, 11, ' ');
+         },
+         "the root directory holds two entries without a name"},
         {"a name twice in lower case", [](Bytes& b) { std::copy_n("song    sng", 11, b.begin() + root + 32); },
          "the root directory holds two entries named song.sng (the other is SONG.SNG)"},
         {"a long name of another file", [&](Bytes& b) { longname(b, "Song.sng"); },
