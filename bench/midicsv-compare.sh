@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
 # tunepack side by side with midicsv (a C program that parses a MIDI file
 # once and prints it), on the benchmark's generated songs and on a folder of
-# MIDI files, in one run on one machine:
+# MIDI files, in one run on one machine. The workloads: the realistic song
+# of 16 channels at 50,000 to 1,600,000 events (and at 200,000 with one note
+# held throughout), the long song of 16 channels (200,000 events of notes,
+# 715 measures: most of them past what a song stores), the song of 65
+# tracks, Schubert's symphony D944 from the corpus (21 tracks) and the slow
+# input of ../shared/fixtures (notes held over thousands of measures):
 #
 #   instructions   valgrind (callgrind) counts, one run each (they do not vary)
 #   wall time      the median of RUNS runs of the whole program, start included,
 #                  tunepack and midicsv by turns
 #   peak memory    the largest resident set (GNU time), and the same for a
 #                  run that only prints the usage, to tell the program's own
-#                  part; and the peak heap of the 200k song (valgrind massif)
+#                  part; and the peak heap of the 200k song (valgrind massif,
+#                  of a program linked with the shared C library)
 #   corpus loop    every file of the folder converted one after the other,
 #                  against midicsv over the same files (the median of three
 #                  loops each, by turns; files on which midicsv does not finish within 5 s
 #                  are left out of both)
 #
-# usage: bench/midicsv-compare.sh [BUILD [RUNS [CORPUS]]]
-#   BUILD   a build with the benchmarks (default build-bench: see README)
-#   RUNS    runs per wall time (default 7)
-#   CORPUS  the folder of MIDI files (default ../shared/corpus)
-# Whatever is missing (midicsv, valgrind, GNU time, the folder) is said and
-# its part skipped.
+# usage: bench/midicsv-compare.sh [BUILD [RUNS [CORPUS [FIXTURES]]]]
+#   BUILD     a build with the benchmarks (default build-bench: see README)
+#   RUNS      runs per wall time (default 7)
+#   CORPUS    the folder of MIDI files (default ../shared/corpus)
+#   FIXTURES  the folder of the slow input (default ../shared/fixtures)
+# Whatever is missing (midicsv, valgrind, GNU time, the folders, the
+# symphony, the slow input) is said and its part skipped.
 set -u
 cd "$(dirname "$0")/.."
 
 build=${1:-build-bench}
 runs=${2:-7}
 corpus=${3:-../shared/corpus}
+fixtures=${4:-../shared/fixtures}
+symphony=$corpus/real/melanchall__drywetmidi/Resources__MIDI_files__Valid__MultiTrack__Large__Symphony_D944_n9_4mov___Great__.mid
+slowinput=$fixtures/slow-measure-appends.mid
 tunepack=$build/app/tunepack
 bench=$build/bench/tunepack_bench
 
@@ -81,19 +91,39 @@ echo "tunepack against midicsv on $(nproc) cores; wall times are medians of $run
 echo
 echo "| song | events | file KiB | tunepack instructions | midicsv instructions | ratio | tunepack ms | midicsv ms | ratio | tunepack peak RSS KiB |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-declare -A instr wall midiwall minstr rss
-for name in realistic50000 realistic100000 realistic200000 realistic400000 realistic800000 realistic1600000 \
-            realistic200000held; do
-    song=$work/songs/$name.mid
-    events=${name#realistic}
-    events=${events%held}
+declare -A instr wall midiwall minstr rss path
+for name in realistic50000 realistic100000 realistic200000 realistic400000 realistic800000 realistic1600000; do
+    path[$name]=$work/songs/$name.mid
+done
+path[realistic200000held]=$work/songs/realistic200000held.mid
+path[long200000]=$work/songs/long200000.mid
+path[tracks65x200000]=$work/songs/tracks65x200000.mid
+names="realistic50000 realistic100000 realistic200000 realistic400000 realistic800000 realistic1600000
+       realistic200000held long200000 tracks65x200000"
+if [ -f "$symphony" ]; then
+    path[symphonyD944]=$symphony
+    names="$names symphonyD944"
+else
+    echo "no $symphony: the symphony is left out" >&2
+fi
+if [ -f "$slowinput" ]; then
+    path[slowinput]=$slowinput
+    names="$names slowinput"
+else
+    echo "no $slowinput: the slow input is left out" >&2
+fi
+# midicsv's instructions only where a ratio is a target.
+compared=" realistic200000 realistic200000held long200000 tracks65x200000 symphonyD944 slowinput "
+for name in $names; do
+    song=${path[$name]}
+    events=${name//[!0-9]/}
+    case $name in symphonyD944) events=-;; slowinput) events=-;; tracks65x200000) events=200000;; esac
     kib=$(( $(wc -c <"$song") / 1024 ))
     ti=-; mi=-; ir=-
     if [ "$havevalgrind" = 1 ]; then
         ti=$(instructions "$tunepack" "$song" "$out")
         instr[$name]=$ti
-        # midicsv only where the ratio is a target: the 200k songs.
-        if [ "$events" = 200000 ]; then
+        if [[ $compared == *" $name "* ]]; then
             mi=$(instructions midicsv "$song" /dev/null)
             minstr[$name]=$mi
             ir=$(ratio "$ti" "$mi")
@@ -113,25 +143,17 @@ echo
 verdict() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { print (v != "-" && v >= lo && v <= hi) ? "ok" : "MISSED" }'; }
 normal=realistic200000
 held=realistic200000held
-size=$(wc -c <"$work/songs/$normal.mid")
-limit=$(( (2 * size + 4 * 1024 * 1024) / 1024 ))
 usage=$(peakrss "$tunepack")
-echo "targets (200k songs; ratios of tunepack to midicsv unless said):"
-for name in $normal $held; do
-    if [ "$havevalgrind" = 1 ]; then
+echo "targets (ratios of tunepack to midicsv unless said):"
+if [ "$havevalgrind" = 1 ]; then
+    for target in "$normal 0.2" "long200000 0.2" "tracks65x200000 0.25" "symphonyD944 0.25"; do
+        read -r name most <<<"$target"
+        [ -n "${instr[$name]:-}" ] || continue
         r=$(ratio "${instr[$name]}" "${minstr[$name]}")
-        echo "  $name instructions: $r (at most 0.5) $(verdict "$r" 0 0.5)"
-    fi
-    r=$(ratio "${wall[$name]}" "${midiwall[$name]}")
-    echo "  $name wall time: $r (at most 0.8) $(verdict "$r" 0 0.8)"
-done
-if [ "$havevalgrind" = 1 ]; then
+        echo "  $name instructions: $r (at most $most) $(verdict "$r" 0 "$most")"
+    done
     r=$(ratio "${instr[$held]}" "${instr[$normal]}")
-    echo "  held note against the normal song, instructions: $r (at most 1.15) $(verdict "$r" 0 1.15)"
-fi
-r=$(ratio "${wall[$held]}" "${wall[$normal]}")
-echo "  held note against the normal song, wall time: $r (at most 1.15) $(verdict "$r" 0 1.15)"
-if [ "$havevalgrind" = 1 ]; then
+    echo "  held note against the normal song, instructions: $r (at most 1.05) $(verdict "$r" 0 1.05)"
     printf '  each doubling of the events, instructions (2.0 +- 0.1):'
     previous=
     for n in 50000 100000 200000 400000 800000 1600000; do
@@ -142,15 +164,26 @@ if [ "$havevalgrind" = 1 ]; then
         previous=$n
     done
     echo
-    valgrind --tool=massif --massif-out-file="$work/massif" "$tunepack" "$work/songs/$normal.mid" "$out" >/dev/null 2>&1 </dev/null
+    if [ -n "${instr[slowinput]:-}" ]; then
+        perbyte() { awk -v i="$1" -v b="$2" 'BEGIN { printf "%.0f", i / b }'; }
+        s=$(perbyte "${instr[slowinput]}" "$(wc -c <"$slowinput")")
+        b=$(perbyte "${instr[$normal]}" "$(wc -c <"${path[$normal]}")")
+        r=$(ratio "$s" "$b")
+        echo "  slow input, instructions per byte: $s against the $normal song's $b: $r (at most 2) $(verdict "$r" 0 2)"
+    fi
+    valgrind --tool=massif --massif-out-file="$work/massif" "$tunepack" "${path[$normal]}" "$out" >/dev/null 2>&1 </dev/null
     heap=$(awk -F= '/^mem_heap_B=/ { h = $2 } /^mem_heap_extra_B=/ { if (h + $2 > m) m = h + $2 } END { printf "%d", m / 1024 }' "$work/massif")
-    echo "  $normal peak heap (massif, with malloc's own bytes): $heap KiB (at most $limit KiB: twice the file and 4 MiB) $(verdict "$heap" 0 "$limit")"
+    if [ "$heap" -gt 0 ]; then
+        echo "  $normal peak heap (massif, with malloc's own bytes): $heap KiB"
+    else
+        echo "  no peak heap: massif cannot follow the heap of a statically linked program (-DTUNEPACK_STATIC=OFF)"
+    fi
 else
     echo "  valgrind is not installed: no instruction counts and no peak heap"
 fi
-echo "  $normal peak resident set, the whole process: ${rss[$normal]} KiB (at most $limit KiB) $(verdict "${rss[$normal]}" 0 "$limit");" \
+# The whole resident set of the 200k song when the one reading came (4.1 MiB).
+echo "  $normal peak resident set, the whole process: ${rss[$normal]} KiB (at most 4198 KiB) $(verdict "${rss[$normal]}" 0 4198);" \
      "printing the usage only: $usage KiB"
-
 echo
 if [ ! -d "$corpus" ]; then
     echo "no folder $corpus: no corpus loop"

@@ -44,10 +44,11 @@ Continuation::Continuation(SongImage& song) : song_(song), tempo_(song.tempo_)
     song.settlechannels();
     for (int c = 0; c < channelcount; ++c) {
         ChannelState& ch = channels_[c];
-        ch.bank = c == drumchannel ? drumbank : song.banks_[c] == -1 ? normalbank : song.banks_[c];
-        ch.program = song.programs_[c];
-        ch.volume = song.volumes_[c];
-        ch.pan = song.pans_[c];
+        const ChannelStart& start = song.channel(c);
+        ch.bank = c == drumchannel ? drumbank : start.bank.value_or(normalbank);
+        ch.program = *start.program;
+        ch.volume = *start.volume;
+        ch.pan = *start.pan;
     }
 }
 
@@ -181,10 +182,11 @@ bool Continuation::next(SongImage& piece)
     std::memcpy(piece.name_.data(), name.c_str(), std::min(name.size() + 1, piece.name_.size()));
     piece.channelused_ = song_.channelused_;
     for (int c = 0; c < channelcount; ++c) {
-        piece.banks_[c] = channels_[c].bank;
-        piece.programs_[c] = channels_[c].program;
-        piece.volumes_[c] = channels_[c].volume;
-        piece.pans_[c] = channels_[c].pan;
+        ChannelStart& start = piece.channel(c);
+        start.bank = channels_[c].bank;
+        start.program = channels_[c].program;
+        start.volume = channels_[c].volume;
+        start.pan = channels_[c].pan;
     }
 
     bool readable = true;

@@ -100,12 +100,13 @@ int emitprogram(SongImage& song, int channel, std::int16_t measure, std::int16_t
                 std::int16_t banklsb, std::int16_t program)
 {
     const ProgramCode code = programcode(channel, bankmsb, banklsb, program);
-    const bool starting = atsongstart(measure, pos) && song.firstprogram_[channel];
-    song.firstprogram_[channel] = 0; // only the first program change can be the starting one
+    ChannelStart& start = song.channel(channel);
+    const bool starting = atsongstart(measure, pos) && start.firstprogram;
+    start.firstprogram = false; // only the first program change can be the starting one
     if (starting) {
-        if (song.programs_[channel] == -1) {
-            song.banks_[channel] = code.bank;
-            song.programs_[channel] = code.program;
+        if (!start.program) {
+            start.bank = code.bank;
+            start.program = code.program;
         }
         return 1;
     }
@@ -118,19 +119,19 @@ int emitcontrol(SongImage& song, int channel, std::int16_t measure, std::int16_t
     bool starting = false;
     if (atsongstart(measure, pos)) {
         starting = controller == bankselectcontroller || controller == bankselectlowcontroller
-                || (controller == pancontroller && song.firstpan_[channel])
-                || (controller == volumecontroller && song.firstvolume_[channel]);
+                || (controller == pancontroller && song.channel(channel).firstpan)
+                || (controller == volumecontroller && song.channel(channel).firstvolume);
     }
     // Only the channel's first volume and first pan can be starting values.
     if (controller == volumecontroller)
-        song.firstvolume_[channel] = 0;
+        song.channel(channel).firstvolume = false;
     if (controller == pancontroller)
-        song.firstpan_[channel] = 0;
+        song.channel(channel).firstpan = false;
     if (starting) {
-        if (controller == volumecontroller && song.volumes_[channel] == -1)
-            song.volumes_[channel] = value;
+        if (controller == volumecontroller && !song.channel(channel).volume)
+            song.channel(channel).volume = value;
         if (controller == pancontroller)
-            song.pans_[channel] = panscale(value);
+            song.channel(channel).pan = panscale(value);
         return 1;
     }
     return putcontrol(trackfor(song, channel, measure), measure, pos, controller, value);

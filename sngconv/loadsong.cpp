@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "inputcheck.h"
@@ -23,6 +24,24 @@ void loadline(Messages& messages, int channel)
     messages.progress(line);
 }
 
+// Whether a song whose measures are not rounded has its short measures
+// grouped, when the quick walk of the file can tell: grouped when the song
+// ends past the bars a track stores.
+std::optional<bool> groupedbybounds(const BarLayout& plain, const smfkit::FileImage& image)
+{
+    if (plain.roundedby(UINT32_MAX))
+        return std::nullopt; // the count of rounded measures needs the end itself
+    const SongEndBounds b = findsongendbounds(image);
+    if (!b.sure)
+        return std::nullopt;
+    const auto stored = std::int64_t(TrackBuffer::storedmeasures);
+    if (!b.any || plain.at(b.latest).bar < stored)
+        return false;
+    if (b.hasearliest && plain.at(b.earliest).bar >= stored)
+        return true;
+    return std::nullopt;
+}
+
 } // namespace
 
 void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfile, Messages& messages)
@@ -40,6 +59,9 @@ void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfi
             BarLayout plain(map.measures(), unitsperbeat, false);
             if (!plain.roundedby(UINT32_MAX) && !BarLayout(map.measures(), unitsperbeat, true).grouped()) {
                 song.bars_ = std::move(plain);
+            } else if (const auto grouped = groupedbybounds(plain, image)) {
+                // Only which side of the last stored bar the end lies on matters.
+                song.bars_ = *grouped ? BarLayout(map.measures(), unitsperbeat, true) : std::move(plain);
             } else {
                 const SongEnd end = findsongend(image);
                 song.bars_ = BarLayout::forsong(map.measures(), unitsperbeat, end.found ? &end.time : nullptr);

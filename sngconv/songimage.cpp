@@ -13,13 +13,6 @@ SongImage::SongImage(SwapStore::Creator createswap) : swap_(createswap)
 {
     for (TrackBuffer& t : tracks_)
         t.useswap(&swap_);
-    banks_.fill(-1);
-    programs_.fill(-1);
-    volumes_.fill(-1);
-    pans_.fill(-1);
-    firstprogram_.fill(1);
-    firstvolume_.fill(1);
-    firstpan_.fill(1);
 }
 
 void SongImage::keepbars(int count)
@@ -33,11 +26,6 @@ void SongImage::swapout()
 {
     for (int t = 0; t < channelcount; ++t)
         tracks_[t].swapout();
-}
-
-std::int16_t SongImage::measurecount(int track) const
-{
-    return track >= 0 && track < channelcount ? measurecounts_[track] : 0;
 }
 
 void SongImage::settimesig(int track, int measure, int numerator, int denominator)
@@ -81,22 +69,24 @@ void SongImage::fillrecord(SongRecord& record)
     settlechannels();
     for (int c = 0; c < channelcount; ++c)
         sngformat::writechannel(record.data() + recordchannels + channelrecordsize * c, c,
-                                {static_cast<std::uint8_t>(programs_[c]), static_cast<std::uint8_t>(volumes_[c]),
-                                 static_cast<std::uint8_t>(pans_[c])});
+                                {static_cast<std::uint8_t>(*channels_[c].program),
+                                 static_cast<std::uint8_t>(*channels_[c].volume), static_cast<std::uint8_t>(*channels_[c].pan)});
 }
 
 void SongImage::settlechannels()
 {
+    const sngformat::ChannelValues defaults;
     for (int c = 0; c < channelcount; ++c) {
+        ChannelStart& ch = channels_[c];
         // Channel 10 is the drum channel and always plays the drum kit.
         if (c == drumchannel)
-            programs_[c] = drumkit;
-        else if (programs_[c] == -1)
-            programs_[c] = sngformat::ChannelValues{}.program;
-        if (volumes_[c] == -1)
-            volumes_[c] = sngformat::ChannelValues{}.volume;
-        if (pans_[c] == -1)
-            pans_[c] = sngformat::ChannelValues{}.pan;
+            ch.program = drumkit;
+        else if (!ch.program)
+            ch.program = defaults.program;
+        if (!ch.volume)
+            ch.volume = defaults.volume;
+        if (!ch.pan)
+            ch.pan = defaults.pan;
     }
 }
 

@@ -29,15 +29,25 @@ TempoTime TempoClock::at(std::uint32_t time) const
     return t;
 }
 
+void TempoClock::settle()
+{
+    if (anyunsettled_) {
+        Block& b = blocks_[unsettled_];
+        b.time = at(b.last);
+        anyunsettled_ = false;
+    }
+}
+
 void TempoClock::change(std::uint32_t time, std::int32_t msperbeat, std::int32_t bpm)
 {
+    settle();
     before_ = at(time);
     from_ = std::max(from_, time);
     msperbeat_ = msperbeat;
     bpm_ = bpm;
 }
 
-void TempoClock::reach(std::uint32_t time, std::int64_t bar)
+void TempoClock::reachblock(std::uint32_t time, std::int64_t bar)
 {
     // Every note past the songs a file has shares the last block.
     const auto block = static_cast<std::size_t>(std::clamp<std::int64_t>(bar / blockbars, 0, songcount));
@@ -48,14 +58,21 @@ void TempoClock::reach(std::uint32_t time, std::int64_t bar)
     // that tempo's start; the note's end comes later anyway.)
     Block& b = blocks_[block];
     if (!b.reached || time > b.last) {
+        if (block != unsettled_)
+            settle();
         b.reached = true;
         b.last = time;
-        b.time = at(time);
+        unsettled_ = block;
+        anyunsettled_ = true;
+        // Bars below 0 share the first block, bars past the songs the last.
+        unsettledfrom_ = block == 0 ? INT64_MIN : std::int64_t(block) * blockbars;
+        unsettledto_ = block == std::size_t(songcount) ? INT64_MAX : std::int64_t(block + 1) * blockbars;
     }
 }
 
-void TempoClock::finish(Counts& counts, int unitsperbeat) const
+void TempoClock::finish(Counts& counts, int unitsperbeat)
 {
+    settle();
     counts.tempotimebyblock.assign(blocks_.size(), std::nullopt);
     for (std::size_t b = 0; b < blocks_.size(); ++b)
         if (blocks_[b].reached)

@@ -195,6 +195,16 @@ TEST(Sng2midTool, PipesFifosAndStandardOutput)
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(received, midi);
+
+    // A MIDI file is not written to a terminal.
+    if (testsupport::canopenterminal()) {
+        testsupport::Run screen{SNG2MID_EXE, {"song.sng", "-"}, dir.path().u8string()};
+        screen.errorterminal = true;
+        screen.outputterminal = true;
+        const Ran onscreen = testsupport::run(screen);
+        EXPECT_EQ(onscreen.status, 1);
+        EXPECT_EQ(onscreen.err, "error: cannot write standard output: it is a terminal (redirect it to a file or a pipe)\n");
+    }
 #endif
 }
 

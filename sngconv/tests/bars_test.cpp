@@ -241,6 +241,43 @@ TEST(Bars, LongSongsGroupShortMeasures)
     }
 }
 
+// Whether a song of short measures ends past the bars a track stores is
+// told by its last event that counts: a note-off counts only when it stops
+// a note, whatever the track it is in.
+TEST(Bars, TheEventsThatCountDecideTheGrouping)
+{
+    struct Case {
+        const char* what;
+        bool stray;  // the late note-off stops nothing
+        bool sysex;  // a system exclusive message at the start
+        std::size_t bars; // of channel 1: its 200 measures of 1/4 grouped, four to a bar, or not
+    } cases[] = {
+        {"a note stopped in measure 300", false, false, 50},
+        {"the same after a system exclusive message", false, true, 50},
+        {"a note-off in measure 300 that stops nothing", true, false, 200},
+    };
+    for (const Case& c : cases) {
+        Track conductor;
+        conductor.timesig(0, 1, 2).end();
+        Track music;
+        if (c.sysex)
+            music.sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        for (int i = 0; i < 200; ++i)
+            music.noteon(i == 0 ? 0 : 48, 0, 60, 100).noteoff(48, 0, 60);
+        music.end();
+        // Another track: a note of 101 measures from measure 199, or a
+        // note-off alone in measure 300.
+        Track other;
+        if (!c.stray)
+            other.noteon(199 * 96, 1, 50, 90).noteoff(101 * 96, 1, 50);
+        else
+            other.noteoff(300 * 96, 1, 50);
+        other.end();
+        Converted out = convert(format1(96, conductor, {music, other}));
+        EXPECT_EQ(out.song.songs[0].tracks[0].measures.size(), c.bars) << c.what;
+    }
+}
+
 TEST(Bars, GroupingIsDecidedOnceForEveryTrack)
 {
     // Channel 1 plays only at the start; channel 2 makes the song 257

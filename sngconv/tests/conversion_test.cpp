@@ -115,15 +115,15 @@ TEST(Emitters, OnlyTheFirstProgramAtTheStartIsTheStartingProgram)
     emitprogram(song, 3, 0, 0, 0, 0, 7);
     emitprogram(song, 3, 0, 0, 0, 0, 9);
     emitprogram(song, 3, 1, 48, 0, 0, 11);
-    EXPECT_EQ(song.programs_[3], 7);
-    EXPECT_EQ(song.banks_[3], 0);
+    EXPECT_EQ(song.channel(3).program, 7);
+    EXPECT_EQ(song.channel(3).bank, 0);
     EXPECT_EQ(measurebytes(song.tracks_[3], 0), event(0x00, 0x30, 9, 0));
     EXPECT_EQ(measurebytes(song.tracks_[3], 1), event(48, 0x30, 11, 0));
 
     // A first program after the start leaves the starting program unset.
     emitprogram(song, 4, 0, 1, 0, 0, 7);
     emitprogram(song, 4, 0, 0, 0, 0, 8);
-    EXPECT_EQ(song.programs_[4], -1);
+    EXPECT_FALSE(song.channel(4).program);
     EXPECT_EQ(measurebytes(song.tracks_[4], 0), cat({event(0x01, 0x30, 7, 0), event(0x00, 0x30, 8, 0)}));
 }
 
@@ -132,8 +132,8 @@ TEST(Emitters, DrumChannelGetsTheDrumKit)
     SongImage song;
     emitprogram(song, 9, 0, 0, 0, 0, 25);
     emitprogram(song, 9, 2, 0, 1, 1, 40);
-    EXPECT_EQ(song.programs_[9], 128);
-    EXPECT_EQ(song.banks_[9], 2);
+    EXPECT_EQ(song.channel(9).program, 128);
+    EXPECT_EQ(song.channel(9).bank, 2);
     EXPECT_EQ(measurebytes(song.tracks_[9], 2), event(0x00, 0x30, 0x80, 0x02));
 }
 
@@ -144,8 +144,8 @@ TEST(Emitters, FirstVolumeAndPanAtTheStartAreStartingValues)
     emitcontrol(song, 0, 0, 0, 7, 80);   // the second volume at the start is an event
     emitcontrol(song, 0, 0, 0, 10, 127); // pan scaled to 0..30
     emitcontrol(song, 0, 1, 0, 10, 127); // later: not scaled
-    EXPECT_EQ(song.volumes_[0], 90);
-    EXPECT_EQ(song.pans_[0], 30);
+    EXPECT_EQ(song.channel(0).volume, 90);
+    EXPECT_EQ(song.channel(0).pan, 30);
     EXPECT_EQ(measurebytes(song.tracks_[0], 0), event(0x00, 0x40, 7, 80));
     EXPECT_EQ(measurebytes(song.tracks_[0], 1), event(0x00, 0x40, 10, 127));
 
@@ -153,7 +153,7 @@ TEST(Emitters, FirstVolumeAndPanAtTheStartAreStartingValues)
     // stays unset, also for a volume at the start after it.
     emitcontrol(song, 1, 0, 1, 7, 90);
     emitcontrol(song, 1, 0, 0, 7, 70);
-    EXPECT_EQ(song.volumes_[1], -1);
+    EXPECT_FALSE(song.channel(1).volume);
     EXPECT_EQ(measurebytes(song.tracks_[1], 0), cat({event(0x01, 0x40, 7, 90), event(0x00, 0x40, 7, 70)}));
 
     // Other controllers at the start are events; bank select there is not.

@@ -78,11 +78,11 @@ TEST(SongImage, Name)
 TEST(SongImage, ChannelSettingsAndDefaults)
 {
     SongImage song;
-    song.programs_[3] = 5;
-    song.programs_[9] = 7; // the drum channel gets the drum kit whatever it says
-    song.volumes_[2] = 80;
-    song.pans_[4] = 30;
-    song.pans_[5] = 0;
+    song.channel(3).program = 5;
+    song.channel(9).program = 7; // the drum channel gets the drum kit whatever it says
+    song.channel(2).volume = 80;
+    song.channel(4).pan = 30;
+    song.channel(5).pan = 0;
     Bytes record = record0(sngtest::writesong(song));
     for (int c = 0; c < 16; ++c) {
         int program = c == 3 ? 5 : c == 9 ? 128 : 0;
@@ -91,10 +91,10 @@ TEST(SongImage, ChannelSettingsAndDefaults)
         EXPECT_EQ(field(record, 0x5D + 12 * c, 12), sngtest::writtenchannel(c, program, volume, pan)) << "channel " << c;
     }
     // The defaults are settled in the image itself.
-    EXPECT_EQ(song.programs_[0], 0);
-    EXPECT_EQ(song.programs_[9], 128);
-    EXPECT_EQ(song.volumes_[0], 100);
-    EXPECT_EQ(song.pans_[0], 15);
+    EXPECT_EQ(song.channel(0).program, 0);
+    EXPECT_EQ(song.channel(9).program, 128);
+    EXPECT_EQ(song.channel(0).volume, 100);
+    EXPECT_EQ(song.channel(0).pan, 15);
 }
 
 TEST(SongImage, OtherSongsStayTemplates)
@@ -102,7 +102,7 @@ TEST(SongImage, OtherSongsStayTemplates)
     SongImage song;
     song.tempo_ = 99;
     setname(song, "Changed");
-    song.programs_[0] = 12;
+    song.channel(0).program = 12;
     Bytes file = sngtest::writesong(song);
     Bytes tmpl = sngtest::expectedtemplate();
     for (int s = 1; s < 10; ++s)
@@ -157,18 +157,6 @@ TEST(SongImage, TrackLongerThan32767Bytes)
     EXPECT_EQ(sngtest::address(file, 1), 0x122Du + 2251); // 36016 padded bytes
     EXPECT_EQ(sngtest::address(file, 17), 0x122Du + 2251);
     EXPECT_EQ(file.size(), 3718u + 36016);
-}
-
-TEST(SongImage, MeasureCountOnlyForChannelTracks)
-{
-    SongImage song;
-    song.measurecounts_[3] = 7;
-    song.measurecounts_[15] = 2;
-    EXPECT_EQ(song.measurecount(3), 7);
-    EXPECT_EQ(song.measurecount(15), 2);
-    EXPECT_EQ(song.measurecount(0), 0);
-    for (int track : {16, 17, -1, 1000})
-        EXPECT_EQ(song.measurecount(track), 0) << "track " << track;
 }
 
 TEST(SongImage, SetTimesigOnlyOnExistingMeasures)

@@ -15,10 +15,24 @@
 
 namespace sngconv {
 
+// How a channel starts, as the song's record has it: what the conversion
+// found at the very start of the song (nothing where it found none), and
+// whether it has yet met the channel's first program change, volume and pan
+// (only those can be starting values).
+struct ChannelStart {
+    std::optional<std::int16_t> bank;    // bank code of the starting program
+    std::optional<std::int16_t> program;
+    std::optional<std::int16_t> volume;  // controller 7's value
+    std::optional<std::int16_t> pan;     // on the record's scale 0..30
+    bool firstprogram = true;
+    bool firstvolume = true;
+    bool firstpan = true;
+};
+
 // The song-wide settings that go into song 0's record, the 17 tracks, and
 // the bookkeeping that the loading passes and the event conversion share.
 // The loading passes and the conversion read and set the data members
-// directly; per-channel arrays are indexed by the MIDI channel 0 to 15.
+// directly; channels are numbered 0 to 15 (MIDI channels 1 to 16).
 //
 // The song image owns the swap file of the run; its track buffers move
 // their measures there and read them back. The file goes when the image
@@ -38,8 +52,6 @@ public:
     // Moves the measures of tracks 0 to 15 to the swap file (the song-wide
     // track stays in memory). Called after every successful loading pass.
     void swapout();
-    // The entry of `measurecounts_` for a track 0 to 15; 0 for any other.
-    std::int16_t measurecount(int track) const;
     // Stores timesigcode(numerator, denominator) as the meter code of the
     // measure when track `track` (0 to 16) has that measure.
     void settimesig(int track, int measure, int numerator, int denominator);
@@ -60,6 +72,9 @@ public:
     // the drum kit on the drum channel, program 0, volume 100 and the centre
     // where the song set none.
     void settlechannels();
+    // How channel `c` (0..15) starts.
+    ChannelStart& channel(int c) { return channels_[std::size_t(c)]; }
+    const ChannelStart& channel(int c) const { return channels_[std::size_t(c)]; }
     // Writes the 17 tracks at the current position of the song file, each
     // padded to 16 bytes, with a progress line each. `address` is the
     // address of the first track and moves past each one; it is stored as
@@ -73,6 +88,7 @@ public:
 
 private:
     SwapStore swap_; // declared first: the tracks use it until they are gone
+    std::array<ChannelStart, channelcount> channels_;
 
 public:
     // Tempo at the start of the song in beats per minute.
@@ -83,18 +99,6 @@ public:
     std::array<char, namelength + 1> name_{};
     // Track t = 0 to 15 holds MIDI channel t; track 16 is the song-wide track.
     std::array<TrackBuffer, trackcount> tracks_;
-    // A measure count per track; nothing changes it yet.
-    std::array<std::int16_t, channelcount> measurecounts_{};
-    // Starting bank code, program, volume (controller 7) and pan (0..30)
-    // of each channel; -1 = not set.
-    std::array<std::int16_t, channelcount> banks_;
-    std::array<std::int16_t, channelcount> programs_;
-    std::array<std::int16_t, channelcount> volumes_;
-    std::array<std::int16_t, channelcount> pans_;
-    // 1 while no program change / volume / pan of the channel was converted.
-    std::array<std::uint8_t, channelcount> firstprogram_;
-    std::array<std::uint8_t, channelcount> firstvolume_;
-    std::array<std::uint8_t, channelcount> firstpan_;
     // Events were dropped because they lay past measure 32767.
     bool measuresdropped_ = false;
     // The song's bars, which every pass places its events in; made before

@@ -33,4 +33,20 @@ struct SongEnd {
 // conversion does.
 SongEnd findsongend(const smfkit::FileImage& image);
 
+// Where the song's end lies, found by walking the bytes of each track on its
+// own, much faster than the reading: the end is at or before `latest` (the
+// latest event that may count) and, when `hasearliest`, at or after
+// `earliest` (the latest that counts whatever the order of the tracks: a
+// note-off counts only when it stops a note). Only when `sure`: a file with
+// anything the walk does not vouch for (damage, an unusual event, system
+// exclusive, a pause the reading would take for damage) is not.
+struct SongEndBounds {
+    bool sure = false;
+    bool any = false; // an event that may count
+    std::uint32_t latest = 0;
+    bool hasearliest = false;
+    std::uint32_t earliest = 0;
+};
+SongEndBounds findsongendbounds(const smfkit::FileImage& image);
+
 } // namespace sngconv

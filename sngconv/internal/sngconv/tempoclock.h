@@ -23,14 +23,29 @@ public:
     // `bpm` beats per minute before clamping.
     void change(std::uint32_t time, std::int32_t msperbeat, std::int32_t bpm);
     // An event at `time`, in bar `bar`: the song plays at least that long.
-    void reach(std::uint32_t time, std::int64_t bar);
+    void reach(std::uint32_t time, std::int64_t bar)
+    {
+        // Mostly in the block of the event before.
+        if (anyunsettled_ && bar >= unsettledfrom_ && bar < unsettledto_) {
+            Block& b = blocks_[unsettled_];
+            if (time > b.last)
+                b.last = time;
+            return;
+        }
+        reachblock(time, bar);
+    }
     // Puts the amounts into counts.tempotimebyblock, in microseconds, with
     // `unitsperbeat` units per beat (positive).
-    void finish(Counts& counts, int unitsperbeat) const;
+    void finish(Counts& counts, int unitsperbeat);
 
 private:
     // The amounts at `time`, in units x microseconds per beat.
     TempoTime at(std::uint32_t time) const;
+    // The amounts of the block reached last, made when the tempo is about
+    // to change or the clock is read: the events come in time order, so
+    // only its latest event counts.
+    void settle();
+    void reachblock(std::uint32_t time, std::int64_t bar);
 
     std::uint32_t from_ = 0; // the start of the tempo in force
     std::int32_t msperbeat_ = 500000;
@@ -42,6 +57,9 @@ private:
         TempoTime time;         // the amounts there
     };
     std::vector<Block> blocks_;
+    std::size_t unsettled_ = 0; // blocks_ entry whose amounts are still to be made
+    bool anyunsettled_ = false;
+    std::int64_t unsettledfrom_ = 0, unsettledto_ = 0; // the bars of that block
 };
 
 } // namespace sngconv
