@@ -70,7 +70,7 @@ void Messages::print(const char* prefix, std::string_view text, std::unordered_s
 
 void Messages::error(std::string_view text)
 {
-    haderror_ = true;
+    ++errors_reported_;
     print("error", text, errors_);
 }
 
@@ -86,7 +86,7 @@ void Messages::note(std::string_view text)
 
 void Messages::outofmemory()
 {
-    haderror_ = true;
+    ++errors_reported_;
     if (nomemory_)
         return;
     nomemory_ = true;

@@ -140,8 +140,11 @@ int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how
 {
     if (written)
         *written = false;
-    return failsoutofmemory(messages,
-                            [&] { return convertsongs(midfiles, how, messages, settings, reports, written); });
+    // The status is this file's, by the errors reported while it was made:
+    // a batch makes many with one Messages. Every refusal reports an error.
+    const std::size_t errorsbefore = messages.errorcount();
+    failsoutofmemory(messages, [&] { return convertsongs(midfiles, how, messages, settings, reports, written); });
+    return messages.errorcount() > errorsbefore ? 1 : 0;
 }
 
 int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,

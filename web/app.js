@@ -226,7 +226,7 @@
     for (const [label, value] of rows)
       body.append(element('tr', {}, element('th', { scope: 'row' }, label), element('td', {}, String(value(entry)))));
     table.append(body);
-    const section = element('section', { class: 'song' }, table);
+    const section = element('section', { class: 'songresult' }, table);
     for (const slot of entry.slots) {
       const box = element('div', { class: 'picture' });
       // Hear it: the song as the instrument will play it, back as a MIDI file.
@@ -239,7 +239,7 @@
         box.append(element('button', { type: 'button', onclick: () => drawinto(box, song, base, slot, entry.name) },
           'Draw the piano roll of song ' + slot + ' (' + entry.notes.stored + ' notes)'));
       }
-      section.append(element('h3', {}, 'Song ' + slot + ': ' + entry.name), hear, box);
+      section.append(element('div', { class: 'slot' }, element('h3', {}, 'Song ' + slot + ': ' + entry.name), hear, box));
     }
     return section;
   }

@@ -88,11 +88,12 @@ void putinputs(const TempDir& dir)
 // Each input is converted as the two-file form converts it: the same bytes,
 // the same lines (under a line naming the input and its song file), the same
 // refusals; one that is refused or damaged does not stop the others, the
-// last line counts them and the status is 1.
+// last line counts them and the status is 1. The refused and the damaged
+// input come first: what they said counts for them, not for the files after.
 TEST(Batch, EachFileAsTheTwoFileFormConvertsIt)
 {
     const std::vector<Input> inputs = {
-        {"Ode to Joy.mid", "Ode to Joy.sng"}, {"more/b.MID", "b.sng"}, {"bad.mid", ""}, {"cut.mid", "cut.sng"}};
+        {"bad.mid", ""}, {"cut.mid", "cut.sng"}, {"Ode to Joy.mid", "Ode to Joy.sng"}, {"more/b.MID", "b.sng"}};
     for (bool quiet : {false, true}) {
         TempDir dir;
         putinputs(dir);

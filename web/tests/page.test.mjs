@@ -8,7 +8,7 @@
 //     node --test web/tests/
 //
 // TUNEPACK_NATIVE names the native tunepack (default build/app/tunepack;
-// sngdisk beside it in ../sngdisk/),
+// sngdisk and sng2mid in ../sngdisk/ and ../sng2mid/tool/ from there),
 // CHROMIUM the browser (default: chromium on PATH), TUNEPACK_WEB_FILES how
 // many files of ../shared/corpus/real are converted one by one (default 40).
 import { test, before, after } from 'node:test';
@@ -24,6 +24,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const site = path.join(root, 'build-wasm/web');
 const native = process.env.TUNEPACK_NATIVE || path.join(root, 'build/app/tunepack');
 const sngdisk = path.join(path.dirname(native), '../sngdisk/sngdisk');
+const sng2mid = path.join(path.dirname(native), '../sng2mid/tool/sng2mid');
 const example = path.join(root, 'examples/example.mid');
 const corpus = path.join(root, '../shared/corpus/real');
 const artifacts = path.join(root, 'build-wasm/web-test');
@@ -45,7 +46,7 @@ const chromiumpath = process.env.CHROMIUM || onpath('chromium') || onpath('chrom
 const playwright = loadplaywright();
 const why =
   !fs.existsSync(path.join(site, 'tunepack.wasm')) ? 'no build-wasm/web (cmake --workflow --preset wasm builds it; needs emscripten)'
-  : !fs.existsSync(native) || !fs.existsSync(sngdisk) ? 'no native tunepack and sngdisk in ' + path.dirname(native) + '/.. (cmake --workflow --preset test builds them)'
+  : ![native, sngdisk, sng2mid].every((p) => fs.existsSync(p)) ? 'no native tunepack, sngdisk and sng2mid in ' + path.dirname(native) + '/.. (cmake --workflow --preset test builds them)'
   : !chromiumpath ? 'no chromium on PATH (Debian: apt-get install chromium)'
   : !playwright ? 'no playwright-core (npm ci in web/)'
   : null;
@@ -183,6 +184,15 @@ test('the example and real files one by one, as the native program converts them
     statuses[want.status] = (statuses[want.status] || 0) + 1;
   }
   t.diagnostic(files.length + ' files, exit statuses ' + JSON.stringify(statuses));
+  // A few of them through the file input and the Convert button as well.
+  for (const p of files.slice(0, 8)) {
+    const f = file(p);
+    await page.reload();
+    await page.evaluate(() => window.tunepack.ready);
+    await page.locator('#file-input').setInputFiles([{ name: f.name, mimeType: 'audio/midi', buffer: Buffer.from(f.bytes) }]);
+    await page.locator('#file-list li').first().waitFor();
+    await convertthroughpage(nativeconvert([f]), f.name);
+  }
   // Options, and a usage error (the report and the song file are absent).
   const f = file(example);
   for (const options of [{ name: 'My Song' }, { continue: true }, { name: '' }, { name: 'far too long a name' }])
@@ -264,7 +274,12 @@ test('the example through the file input: messages, table, picture, downloads', 
   await link.waitFor();
   const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
   const midi = fs.readFileSync(await download.path());
-  assert.equal(midi.subarray(0, 4).toString('latin1'), 'MThd');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tunepack-web-'));
+  fs.writeFileSync(path.join(dir, 'example.sng'), want.song);
+  const back = spawnSync(sng2mid, ['--song', '0', 'example.sng', 'song.mid'], { cwd: dir });
+  assert.equal(back.status, 0, String(back.stderr));
+  assert.ok(midi.equals(fs.readFileSync(path.join(dir, 'song.mid'))), 'the MIDI file is what sng2mid writes');
+  fs.rmSync(dir, { recursive: true, force: true });
   assert.equal(download.suggestedFilename(), 'example-song0.mid');
   // The disk image: 720 KB, the song file on it under its DOS name, as the
   // native sngdisk reads it.
@@ -280,12 +295,58 @@ test('the example through the file input: messages, table, picture, downloads', 
   assert.ok(got.stdout.equals(Buffer.from(want.song)), 'the song file on the disk image');
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: path.join(artifacts, 'page-1280x800.png') });
+  await page.screenshot({ path: path.join(artifacts, 'page-1280-whole.png'), fullPage: true });
   // A phone's width: nothing wider than the screen but the picture's own scroller.
   await page.setViewportSize({ width: 390, height: 844 });
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
   assert.ok(overflow <= 0, 'the page is ' + overflow + ' pixels wider than a phone');
   await page.screenshot({ path: path.join(artifacts, 'page-390.png'), fullPage: true });
   await page.setViewportSize({ width: 1280, height: 800 });
+});
+
+test('files are put in order and removed with the keyboard', { skip: why || false }, async () => {
+  await page.reload();
+  await page.evaluate(() => window.tunepack.ready);
+  const f = file(example);
+  const named = ['a.mid', 'b.mid', 'c.mid'].map((name) => ({ name, mimeType: 'audio/midi', buffer: Buffer.from(f.bytes) }));
+  await page.locator('#file-input').setInputFiles(named);
+  await page.locator('#file-list li').nth(2).waitFor();
+  const order = async () => page.locator('#file-list .name').allTextContents();
+  await page.getByRole('button', { name: 'Move c.mid up' }).focus();
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await order(), ['a.mid', 'c.mid', 'b.mid']);
+  // The focus stays on the file that moved: once more, and it is first.
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await order(), ['c.mid', 'a.mid', 'b.mid']);
+  await page.getByRole('button', { name: 'Remove a.mid' }).focus();
+  await page.keyboard.press('Space');
+  assert.deepEqual(await order(), ['c.mid', 'b.mid']);
+  await page.locator('#name').fill('Two');
+  const want = nativeconvert([{ name: 'c.mid', bytes: f.bytes }, { name: 'b.mid', bytes: f.bytes }], { name: 'Two' });
+  assert.equal(want.status, 2, 'a name for a set of two is a usage error');
+  await convertthroughpage(want, 'set');
+  await page.locator('#name').fill('');
+  await convertthroughpage(nativeconvert([{ name: 'c.mid', bytes: f.bytes }, { name: 'b.mid', bytes: f.bytes }]), 'set');
+});
+
+test('a dense song is drawn when asked', { skip: why || !fs.existsSync(corpus) && 'no ' + corpus }, async () => {
+  // The first real file whose song holds more than the 5,000 notes the page
+  // draws without being asked.
+  let dense = null, want = null;
+  for (const p of corpusfiles()) {
+    const f = file(p);
+    const r = nativeconvert([f]);
+    if (r.report && r.report[0].notes.stored > 5000) { dense = f; want = r; break; }
+  }
+  assert.ok(dense, 'a real file of more than 5,000 notes');
+  await page.reload();
+  await page.evaluate(() => window.tunepack.ready);
+  await page.locator('#file-input').setInputFiles([{ name: dense.name, mimeType: 'audio/midi', buffer: Buffer.from(dense.bytes) }]);
+  await page.locator('#file-list li').first().waitFor();
+  await convertthroughpage(want, dense.name);
+  assert.equal(await page.locator('img.roll').count(), 0);
+  await page.getByRole('button', { name: 'Draw the piano roll of song 0 (' + want.report[0].notes.stored + ' notes)' }).click();
+  await page.waitForFunction(() => { const i = document.querySelector('img.roll'); return i && i.complete && i.naturalWidth > 0; });
 });
 
 test('the single file opens from file:// and converts the same', { skip: why || false }, async () => {

@@ -59,7 +59,10 @@ public:
     // output goes to the same screen).
     void endprogress();
 
-    bool haderror() const { return haderror_; }
+    bool haderror() const { return errors_reported_ > 0; }
+    // How many errors were reported so far (each report, shown or not): one
+    // input's errors are those reported while it was converted.
+    std::size_t errorcount() const { return errors_reported_; }
     // Memory ran out: the conversion cannot be complete.
     bool nomemory() const { return nomemory_; }
 
@@ -71,7 +74,7 @@ private:
     std::unordered_set<std::string> errors_;
     std::unordered_set<std::string> warnings_;
     std::unordered_set<std::string> notes_;
-    bool haderror_ = false;
+    std::size_t errors_reported_ = 0;
     bool nomemory_ = false;
     bool quiet_ = false;
     std::string heading_; // printed before the next line, then cleared
