@@ -43,9 +43,15 @@ struct Form {
     // Memory that runs out once the song file is written (for the report)
     // leaves that complete song file.
     bool writtenfirst = false;
+    const char* input = nullptr; // a file of the folder given on standard input
 };
 
 const std::string oldsong = "the old song file";
+
+std::string text(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 // One run with the injector: the N-th allocation fails (and, `persist`,
 // every later one), or none with N = 0.
@@ -60,13 +66,11 @@ testsupport::Ran injected(const TempDir& dir, const Form& form, unsigned long n,
                           {"ALLOCFAIL_PERSIST", persist ? "1" : "0"},
                           {"ALLOCFAIL_COUNT", countfile}});
     run.outputpipe = true;
+    if (form.input)
+        run.input = text(TempDir::read(dir.file(form.input)));
     return testsupport::run(run);
 }
 
-std::string text(const Bytes& b)
-{
-    return std::string(b.begin(), b.end());
-}
 
 // Standard error without the lines that a run without failure printed as
 // well (the line naming an input, "song 1: b.mid", and warnings said before
@@ -98,6 +102,7 @@ TEST(OutOfMemory, EveryAllocationOfEachFormFailsCleanly)
         {"continued", {"-q", "--continue", "long.mid", "out.sng"}, "out.sng"},
         {"standard output", {"-q", "b.mid", "-"}, "-"},
         {"a report", {"-q", "--report", "a.mid", "out.sng"}, "out.sng", true},
+        {"standard input", {"-q", "-", "out.sng"}, "out.sng", false, "b.mid"},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);

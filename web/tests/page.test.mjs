@@ -304,6 +304,31 @@ test('the example through the file input: messages, table, picture, downloads', 
   await page.setViewportSize({ width: 1280, height: 800 });
 });
 
+test('files are put in order and removed with the keyboard', { skip: why || false }, async () => {
+  await page.reload();
+  await page.evaluate(() => window.tunepack.ready);
+  const f = file(example);
+  const named = ['a.mid', 'b.mid', 'c.mid'].map((name) => ({ name, mimeType: 'audio/midi', buffer: Buffer.from(f.bytes) }));
+  await page.locator('#file-input').setInputFiles(named);
+  await page.locator('#file-list li').nth(2).waitFor();
+  const order = async () => page.locator('#file-list .name').allTextContents();
+  await page.getByRole('button', { name: 'Move c.mid up' }).focus();
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await order(), ['a.mid', 'c.mid', 'b.mid']);
+  // The focus stays on the file that moved: once more, and it is first.
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await order(), ['c.mid', 'a.mid', 'b.mid']);
+  await page.getByRole('button', { name: 'Remove a.mid' }).focus();
+  await page.keyboard.press('Space');
+  assert.deepEqual(await order(), ['c.mid', 'b.mid']);
+  await page.locator('#name').fill('Two');
+  const want = nativeconvert([{ name: 'c.mid', bytes: f.bytes }, { name: 'b.mid', bytes: f.bytes }], { name: 'Two' });
+  assert.equal(want.status, 2, 'a name for a set of two is a usage error');
+  await convertthroughpage(want, 'set');
+  await page.locator('#name').fill('');
+  await convertthroughpage(nativeconvert([{ name: 'c.mid', bytes: f.bytes }, { name: 'b.mid', bytes: f.bytes }]), 'set');
+});
+
 test('a dense song is drawn when asked', { skip: why || !fs.existsSync(corpus) && 'no ' + corpus }, async () => {
   // The first real file whose song holds more than the 5,000 notes the page
   // draws without being asked.
