@@ -1,4 +1,4 @@
-// Reading, collecting and converting generated MIDI files, and drawing the
+// Reading and converting generated MIDI files, and drawing the
 // converted song (sngdump --svg): events per second and peak heap for each,
 // and how conversion time grows with the number of events.
 //
@@ -21,7 +21,6 @@
 
 #include "heapcount.h"
 #include "platform/fileio.h"
-#include "seqstore/eventcollector.h"
 #include "smfkit/mergereader.h"
 #include "sngconv/convert.h"
 #include "sngconv/loadsong.h"
@@ -69,27 +68,6 @@ public:
     void program(int, int) override { ++seen; }
 };
 
-// The event collector with a receiver that only counts; like the
-// converter's, it hands on what is still pending at the end itself.
-class Collector : public seqstore::EventCollector {
-public:
-    using EventCollector::EventCollector;
-    long seen = 0;
-    int takeevent(seqstore::MidiEvent* e) override
-    {
-        benchmark::DoNotOptimize(e->time_);
-        ++seen;
-        return 1;
-    }
-    void unstoppednotes() override
-    {
-        while (seqstore::MidiEvent* e = firstpending()) {
-            deliver(e);
-            discard(e);
-        }
-    }
-};
-
 // Runs `work` once per iteration and reports the figures of the song.
 template <class Work>
 void run(benchmark::State& state, const Song& s, Work work)
@@ -120,15 +98,6 @@ void BM_Read(benchmark::State& state)
     run(state, s, [&] {
         Reader r(s.path.c_str());
         return r.read() != 0;
-    });
-}
-
-void BM_Collect(benchmark::State& state)
-{
-    const Song& s = songof(state);
-    run(state, s, [&] {
-        Collector c(s.path.c_str());
-        return c.read() != 0;
     });
 }
 
@@ -222,9 +191,6 @@ void longandmany(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Read)->Name("read/realistic")->Apply(realistic);
 BENCHMARK(BM_Read)->Name("read/tempo+sysex")->Apply(others);
-BENCHMARK(BM_Collect)->Name("collect/realistic")->Apply(realistic);
-BENCHMARK(BM_Collect)->Name("collect/held")->Apply(held);
-BENCHMARK(BM_Collect)->Name("collect/tempo+sysex")->Apply(others);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/realistic")->Apply(realistic);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/held")->Apply(held);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/tempo+sysex")->Apply(others);
