@@ -20,11 +20,11 @@
 #include <benchmark/benchmark.h>
 
 #include "heapcount.h"
+#include "messages/messages.h"
 #include "platform/fileio.h"
 #include "smfkit/mergereader.h"
 #include "sngconv/convert.h"
 #include "sngconv/loadsong.h"
-#include "sngconv/messages.h"
 #include "sngconv/songfile.h"
 #include "sngconv/songimage.h"
 #include "sngdump/output.h"
@@ -112,7 +112,7 @@ void BM_Convert(benchmark::State& state)
     const std::string sng = out.file("bench.sng");
     static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
     run(state, s, [&] {
-        sngconv::Messages messages(quiet.get());
+        messages::Messages messages(quiet.get());
         if (swapfile)
             return sngconv::convert(s.path.c_str(), sng.c_str(), messages) == 0;
         sngconv::SongImage song([] { return platform::FilePtr(); });
@@ -144,7 +144,7 @@ void BM_Picture(benchmark::State& state)
     static const testsupport::TempDir out;
     const std::string sng = out.file("picture.sng");
     static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
-    sngconv::Messages messages(quiet.get());
+    messages::Messages messages(quiet.get());
     if (sngconv::convert(s.path.c_str(), sng.c_str(), messages) != 0) {
         state.SkipWithError("the song did not convert");
         return;

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "conversionhelpers.h"
+#include "messages/messages.h"
 #include "platform/replacefile.h"
 #include "sngconv/memorywatch.h"
-#include "sngconv/messages.h"
 #include "sngconv/songset.h"
 
 #ifndef _WIN32
