@@ -75,24 +75,24 @@ void Continuation::take(int t, const std::uint8_t* e)
     const std::uint8_t data1 = e[2];
     const std::uint8_t data2 = e[3];
     if (t == sngformat::songwidetrack) {
-        if (kindof(e) == controlkind && data1 == tempocontroller)
+        if (kindof(e) == sngformat::controlkind && data1 == sngformat::tempocontroller)
             tempo_ = static_cast<std::int16_t>(sngformat::tempoof(data2));
         return;
     }
     ChannelState& ch = channels_[t];
     switch (kindof(e)) {
-    case pitchkind:
+    case sngformat::pitchbendkind:
         ch.bend[0] = data1;
         ch.bend[1] = data2;
         break;
-    case aftertouchkind:
+    case sngformat::aftertouchkind:
         ch.aftertouch = data1;
         break;
-    case programkind:
+    case sngformat::programkind:
         ch.program = data1;
         ch.bank = data2;
         break;
-    case controlkind:
+    case sngformat::controlkind:
         if (data1 == volumecontroller) {
             ch.volume = data2;
         } else if (data1 == pancontroller) {
@@ -161,11 +161,11 @@ void Continuation::track(SongImage& piece, int t, int first, bool& readable)
             take(t, e);
             if (!isnote(e))
                 continue;
-            if (first > 0 && i == 0 && startof(e) == continuedposition)
+            if (first > 0 && i == 0 && startof(e) == sngformat::continued)
                 setstart(e, 0);
-            if (goeson && i == songmeasures - 1 && lengthof(e) == continuedposition) {
+            if (goeson && i == songmeasures - 1 && lengthof(e) == sngformat::continued) {
                 const int end = sngformat::measureunits(block->timesig());
-                setlength(e, startof(e) == continuedposition ? end : end - startof(e));
+                setlength(e, startof(e) == sngformat::continued ? end : end - startof(e));
             }
         }
         if (!target.append(i, bytes.data(), length))
