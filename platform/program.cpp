@@ -102,6 +102,14 @@ int flushstandardoutput()
     return error;
 }
 
+int writestandardoutput(const void* bytes, std::size_t size)
+{
+    errno = 0;
+    const int error = std::fwrite(bytes, 1, size, stdout) == size ? 0 : errno ? errno : EIO;
+    const int flushed = flushstandardoutput();
+    return error ? error : flushed;
+}
+
 int finishprogram(int status, int outputfailure)
 {
     if (int error = flushstandardoutput()) {

@@ -99,14 +99,8 @@ int putmidi(const char* midfile, const std::vector<std::uint8_t>& bytes, message
             messages.error("cannot write standard output: it is a terminal (redirect it to a file or a pipe)");
             return 1;
         }
-        errno = 0;
-        const int error = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0
-                          : errno                                                           ? errno
-                                                                                            : EIO;
-        // Flushed through the platform, which then knows the failure told.
-        const int flushed = platform::flushstandardoutput();
-        if (error || flushed)
-            return cannotwrite(messages, "standard output", error ? error : flushed);
+        if (const int error = platform::writestandardoutput(bytes.data(), bytes.size()))
+            return cannotwrite(messages, "standard output", error);
         return 0;
     }
     platform::ReplacingFile output;

@@ -1,6 +1,5 @@
 #include "sngconv/songfile.h"
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -143,14 +142,8 @@ bool SongFileWriter::commit()
         return true;
     }
     if (tostdout_) {
-        errno = 0;
-        const int error = std::fwrite(memory_.data(), 1, memory_.size(), stdout) == memory_.size() ? 0
-                          : errno                                                               ? errno
-                                                                                                : EIO;
-        // Flushed through the platform, which then knows the failure told.
-        const int flushed = platform::flushstandardoutput();
-        if (error || flushed)
-            return cannotwrite(error ? error : flushed);
+        if (const int error = platform::writestandardoutput(memory_.data(), memory_.size()))
+            return cannotwrite(error);
     } else if (!output_.put(memory_.data(), memory_.size(), sync_)) {
         return cannotwrite(output_.error());
     }

@@ -35,6 +35,8 @@
 // (MinGW-w64 links wmain() with -municode: platform_program() in CMake.)
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 
 using ProgramMain = int (*)(int argc, char** argv);
@@ -50,6 +52,11 @@ int runmain(int argc, char** argv, ProgramMain program, int outputfailure = 1);
 // then forgets it: a program that reports the failure itself calls this,
 // and runmain() does not report it again.
 int flushstandardoutput();
+
+// Writes `size` bytes to standard output and flushes it through
+// flushstandardoutput(). Returns 0 when they reached it, else the error
+// number of the first failure.
+int writestandardoutput(const void* bytes, std::size_t size);
 
 // The start of runmain(), the same on every system: what goes through
 // std::cout is watched for failed writes, whose reasons the C stream
