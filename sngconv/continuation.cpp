@@ -59,8 +59,7 @@ std::string Continuation::piecename(const SongImage& song, int piece)
     if (piece == 0)
         return name;
     if (name.empty())
-        name.assign(reinterpret_cast<const char*>(sngformat::recordtemplate().data() + sngformat::recordname),
-                    sngformat::namelength);
+        name = sngformat::templatename();
     const std::string mark = "-" + std::to_string(piece + 1);
     name.resize(std::min(name.size(), sngformat::namelength - mark.size()));
     while (!name.empty() && name.back() == ' ')

@@ -108,10 +108,9 @@ Report songreport(const SongImage& song, const std::string& input, const std::ve
     Report r;
     r.input = input;
     r.slots = slots;
-    const char* name = song.name_[0]
-                           ? song.name_.data()
-                           : reinterpret_cast<const char*>(sngformat::recordtemplate().data() + sngformat::recordname);
-    r.name.assign(name, std::find(name, name + sngformat::namelength, '\0'));
+    const char* name = song.name_.data();
+    r.name = name[0] ? std::string(name, std::find(name, name + sngformat::namelength, '\0'))
+                     : sngformat::templatename();
     r.tempo = song.tempo_;
     r.tempofrom = song.counts_.starttempo;
     std::int64_t held = 0; // bars up to the tracks' last event

@@ -54,6 +54,11 @@ const SongRecord& recordtemplate()
     return record;
 }
 
+std::string templatename()
+{
+    return std::string(reinterpret_cast<const char*>(recordtemplate().data() + recordname), namelength);
+}
+
 void writechannel(std::uint8_t* at, int channel, const ChannelValues& values)
 {
     at[0] = values.program;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "sngformat/layout.h"
 
@@ -34,6 +35,10 @@ constexpr std::size_t channelrecordsize = 12;
 
 // The record of an empty song; every song record starts as this one.
 const SongRecord& recordtemplate();
+
+// The name field of recordtemplate(), all namelength characters: the name
+// of a song that is given none.
+std::string templatename();
 
 // The tempo byte: beats per minute less 30, for the tempos the instrument
 // stores.
