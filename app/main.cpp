@@ -11,13 +11,13 @@
 #include "cmdline/options.h"
 #include "fatdisk/disk.h"
 #include "fatdisk/dosname.h"
+#include "messages/messages.h"
 #include "namefold/namefold.h"
 #include "platform/fileio.h"
 #include "platform/program.h"
 #include "sngdisk/imagefile.h"
 #include "sngconv/convert.h"
 #include "sngconv/memorywatch.h"
-#include "sngconv/messages.h"
 #include "sngconv/report.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songset.h"
@@ -49,7 +49,7 @@ enum class Report { none, text, json };
 // progress line is gone from a terminal both may share.
 // A set (-o) has a JSON array, even of one song. False when they did not
 // reach standard output (said on standard error).
-bool printreports(const std::vector<sngconv::Report>& reports, Report form, sngconv::Messages& messages,
+bool printreports(const std::vector<sngconv::Report>& reports, Report form, messages::Messages& messages,
                   bool set = false)
 {
     if (form == Report::none || reports.empty())
@@ -71,7 +71,7 @@ bool printreports(const std::vector<sngconv::Report>& reports, Report form, sngc
 // The song files made, onto the disk image `image` (a new 720 KB disk when
 // there is none) in one change: all of them or, on any failure, none, and
 // the image as it was. Returns 1 after an error, else 0.
-int putondisk(const std::string& image, const std::vector<fatdisk::NewFile>& files, sngconv::Messages& messages)
+int putondisk(const std::string& image, const std::vector<fatdisk::NewFile>& files, messages::Messages& messages)
 {
     if (image.empty() || files.empty())
         return 0;
@@ -91,7 +91,7 @@ std::string diskname(const std::string& sngfile, const std::string& midfile)
     return fatdisk::dosname(named ? sngdisk::diskfilename(sngfile, true) : songbatch::songfilename(midfile));
 }
 
-int run(int argc, char** argv, sngconv::Messages& messages)
+int run(int argc, char** argv, messages::Messages& messages)
 {
     cmdline::Parser cli("tunepack", {usage, setusage}, title);
     bool quiet = false;
@@ -169,7 +169,7 @@ int run(int argc, char** argv, sngconv::Messages& messages)
             // already with --dos-names).
             const std::vector<std::string> dos = fatdisk::dosnames(batch.names);
             batch.deliverwritten = true;
-            batch.deliver = [&, dos](const std::string& name, std::vector<std::uint8_t>& file, sngconv::Messages&) {
+            batch.deliver = [&, dos](const std::string& name, std::vector<std::uint8_t>& file, messages::Messages&) {
                 const auto at = std::find(batch.names.begin(), batch.names.end(), name);
                 ondisk.push_back({dos[std::size_t(at - batch.names.begin())], std::move(file)});
                 return true;
@@ -232,7 +232,7 @@ int tunepack(int argc, char** argv)
     // The watch comes before the first allocation: memory that runs out
     // anywhere, while the arguments are read too, ends in "error: out of
     // memory" and exit status 1.
-    sngconv::Messages messages;
+    messages::Messages messages;
     return sngconv::watchmemory(messages, [&] { return run(argc, argv, messages); });
 }
 

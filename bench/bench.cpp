@@ -1,4 +1,4 @@
-// Reading, collecting and converting generated MIDI files, and drawing the
+// Reading and converting generated MIDI files, and drawing the
 // converted song (sngdump --svg): events per second and peak heap for each,
 // and how conversion time grows with the number of events.
 //
@@ -20,12 +20,11 @@
 #include <benchmark/benchmark.h>
 
 #include "heapcount.h"
+#include "messages/messages.h"
 #include "platform/fileio.h"
-#include "seqstore/eventcollector.h"
 #include "smfkit/mergereader.h"
 #include "sngconv/convert.h"
 #include "sngconv/loadsong.h"
-#include "sngconv/messages.h"
 #include "sngconv/songfile.h"
 #include "sngconv/songimage.h"
 #include "sngdump/output.h"
@@ -69,27 +68,6 @@ public:
     void program(int, int) override { ++seen; }
 };
 
-// The event collector with a receiver that only counts; like the
-// converter's, it hands on what is still pending at the end itself.
-class Collector : public seqstore::EventCollector {
-public:
-    using EventCollector::EventCollector;
-    long seen = 0;
-    int takeevent(seqstore::MidiEvent* e) override
-    {
-        benchmark::DoNotOptimize(e->time_);
-        ++seen;
-        return 1;
-    }
-    void unstoppednotes() override
-    {
-        while (seqstore::MidiEvent* e = firstpending()) {
-            deliver(e);
-            discard(e);
-        }
-    }
-};
-
 // Runs `work` once per iteration and reports the figures of the song.
 template <class Work>
 void run(benchmark::State& state, const Song& s, Work work)
@@ -123,15 +101,6 @@ void BM_Read(benchmark::State& state)
     });
 }
 
-void BM_Collect(benchmark::State& state)
-{
-    const Song& s = songof(state);
-    run(state, s, [&] {
-        Collector c(s.path.c_str());
-        return c.read() != 0;
-    });
-}
-
 // A whole conversion as tunepack makes it. Without `swapfile` the swap file
 // cannot be made, so every channel's measures stay in memory: the difference
 // in peak heap is what the swap file saves.
@@ -143,7 +112,7 @@ void BM_Convert(benchmark::State& state)
     const std::string sng = out.file("bench.sng");
     static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
     run(state, s, [&] {
-        sngconv::Messages messages(quiet.get());
+        messages::Messages messages(quiet.get());
         if (swapfile)
             return sngconv::convert(s.path.c_str(), sng.c_str(), messages) == 0;
         sngconv::SongImage song([] { return platform::FilePtr(); });
@@ -175,7 +144,7 @@ void BM_Picture(benchmark::State& state)
     static const testsupport::TempDir out;
     const std::string sng = out.file("picture.sng");
     static const platform::FilePtr quiet = platform::openfile("/dev/null", "wb");
-    sngconv::Messages messages(quiet.get());
+    messages::Messages messages(quiet.get());
     if (sngconv::convert(s.path.c_str(), sng.c_str(), messages) != 0) {
         state.SkipWithError("the song did not convert");
         return;
@@ -222,9 +191,6 @@ void longandmany(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Read)->Name("read/realistic")->Apply(realistic);
 BENCHMARK(BM_Read)->Name("read/tempo+sysex")->Apply(others);
-BENCHMARK(BM_Collect)->Name("collect/realistic")->Apply(realistic);
-BENCHMARK(BM_Collect)->Name("collect/held")->Apply(held);
-BENCHMARK(BM_Collect)->Name("collect/tempo+sysex")->Apply(others);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/realistic")->Apply(realistic);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/held")->Apply(held);
 BENCHMARK_TEMPLATE(BM_Convert, true)->Name("convert/tempo+sysex")->Apply(others);

@@ -5,6 +5,7 @@
 #include "fatdisk/dosname.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -136,6 +137,7 @@ std::string Disk::load(std::vector<std::uint8_t> bytes)
 {
     *this = Disk{};
     std::vector<File> found;
+    std::map<std::string, std::size_t> names; // each name a file is found by, in lower case
     std::string label;
     Layout l;
     std::string why = readlayout(bytes, l);
@@ -220,6 +222,19 @@ std::string Disk::load(std::vector<std::uint8_t> bytes)
             f.size = 0;
         if (f.size > 0 && f.firstcluster == 0)
             return shown + " has " + grouped(f.size) + " bytes but no clusters";
+        // Files are found by their short or long name in any case: two
+        // entries of one name would leave one of them out of reach.
+        for (const std::string* n : {&f.name, &f.longname}) {
+            if (n == &f.longname && n->empty())
+                continue;
+            const auto taken = names.emplace(lower(*n), found.size());
+            if (!taken.second && taken.first->second != found.size()) {
+                const File& other = found[taken.first->second];
+                const std::string& spelled = lower(other.name) == taken.first->first ? other.name : other.longname;
+                return "the root directory holds two entries " + (n->empty() ? "without a name" : "named " + *n) +
+                       (spelled == *n ? std::string() : " (the other is " + spelled + ")");
+            }
+        }
         found.push_back(f);
         if (f.firstcluster != 0) {
             std::uint64_t held = 0;

@@ -14,9 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "messages/messages.h"
 #include "platform/fileio.h"
 #include "sngconv/convert.h"
-#include "sngconv/messages.h"
 #include "sngdump/describe.h"
 #include "sngdump/song.h"
 #include "testsupport/tempdir.h"
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ec;
     std::filesystem::remove(sngfile, ec);
 
-    sngconv::Messages messages(quiet.get());
+    messages::Messages messages(quiet.get());
     const int status = sngconv::convert(midfile.c_str(), sngfile.c_str(), messages);
     if (status != 0 && status != 1)
         fail("unexpected exit status", std::to_string(status) + "\n");

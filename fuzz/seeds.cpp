@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fatdisk/disk.h"
+#include "messages/messages.h"
 #include "platform/fileio.h"
 #include "sngconv/convert.h"
-#include "sngconv/messages.h"
 #include "testsupport/smfbuilder.h"
 
 namespace {
@@ -183,7 +183,7 @@ bool writefile(const fs::path& path, const Bytes& bytes)
 // Converts a MIDI file into a song seed; a file that makes no song gives none.
 void convertseed(const fs::path& midi, const fs::path& song, std::FILE* quiet)
 {
-    sngconv::Messages messages(quiet);
+    messages::Messages messages(quiet);
     sngconv::convert(midi.string().c_str(), song.string().c_str(), messages);
 }
 

@@ -71,7 +71,7 @@ std::string disknote(std::uint64_t filebytes)
            ": use a 1.44 MB disk or fewer songs";
 }
 
-void giveadvice(const Report& report, Messages& messages)
+void giveadvice(const Report& report, messages::Messages& messages)
 {
     for (const std::string& note : advice(report))
         messages.note(note);

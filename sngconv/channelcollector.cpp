@@ -5,7 +5,7 @@
 namespace sngconv {
 
 ChannelCollector::ChannelCollector(const smfkit::FileImage& image, const char* midfile, SongImage& song,
-                                   Messages& messages)
+                                   messages::Messages& messages)
     : Reporting(messages, image, smfkit::modewindow, midfile), song_(&song)
 {
     // System exclusive messages are only counted: the known ones (GM, GS

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "seqstore/events.h"
 #include "smfkit/metatypes.h"
 #include "sngconv/channelcollector.h"
 #include "sngconv/conversion.h"
 #include "sngconv/emitters.h"
+#include "tempomap/changes.h"
 
 namespace sngconv {
 
@@ -86,7 +86,7 @@ void ChannelCollector::tempo(std::int32_t msperbeat)
         return;
     const Place& at = here();
     // Beats per minute as a tempo event of the MIDI file gives them.
-    const std::int32_t bpm = seqstore::TempoEvent(msperbeat).beatsperminute();
+    const std::int32_t bpm = tempomap::beatsperminute(msperbeat);
     tempoclock_.reach(std::uint32_t(time_), at.bar);
     tempoclock_.change(std::uint32_t(time_), msperbeat, bpm);
     emittempo(*song_, at.measure, at.pos, bpm);

@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "messages/reporting.h"
 #include "platform/fileio.h"
 #include "smfkit/midireader.h"
-#include "sngconv/reporting.h"
 
 namespace sngconv {
 
@@ -23,7 +23,7 @@ bool isfolder(const char* utf8name)
     return std::filesystem::is_directory(std::filesystem::u8path(utf8name), ec);
 }
 
-bool cannotopen(const char* midfile, int error, Messages& messages)
+bool cannotopen(const char* midfile, int error, messages::Messages& messages)
 {
     if (error == ENOMEM)
         messages.outofmemory();
@@ -34,7 +34,7 @@ bool cannotopen(const char* midfile, int error, Messages& messages)
 
 } // namespace
 
-bool canconvert(const char* midfile, smfkit::FileImage& image, Messages& messages)
+bool canconvert(const char* midfile, smfkit::FileImage& image, messages::Messages& messages)
 {
     if (isfolder(midfile))
         return cannotopen(midfile, EISDIR, messages);
@@ -61,7 +61,7 @@ bool canconvert(const char* midfile, smfkit::FileImage& image, Messages& message
         return cannotopen(midfile, errno ? errno : EIO, messages);
     }
 
-    Reporting<smfkit::MidiReader> header(messages, image, smfkit::modewindow, midfile);
+    messages::Reporting<smfkit::MidiReader> header(messages, image, smfkit::modewindow, midfile);
     if (!header.readheader())
         return false;
     if (header.getunitsperbeat() <= 0) {

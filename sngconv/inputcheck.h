@@ -1,8 +1,8 @@
 // The checks a MIDI file passes before it is read for its song.
 #pragma once
 
+#include "messages/messages.h"
 #include "smfkit/fileimage.h"
-#include "sngconv/messages.h"
 
 namespace sngconv {
 
@@ -16,6 +16,6 @@ namespace sngconv {
 //   the reader's own header error, such as "missing midi header MThd"
 //   "unsupported midi time division (SMPTE or zero)"
 // A header that announces no tracks passes: the song is then empty.
-bool canconvert(const char* midfile, smfkit::FileImage& image, Messages& messages);
+bool canconvert(const char* midfile, smfkit::FileImage& image, messages::Messages& messages);
 
 } // namespace sngconv

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "inputcheck.h"
+#include "messages/reporting.h"
 #include "sngconv/channelcollector.h"
 #include "sngconv/emitters.h"
-#include "sngconv/reporting.h"
 #include "sngconv/songend.h"
 #include "tempomap/tempomap.h"
 
@@ -17,7 +17,7 @@ namespace sngconv {
 
 namespace {
 
-void loadline(Messages& messages, int channel)
+void loadline(messages::Messages& messages, int channel)
 {
     char line[32];
     std::snprintf(line, sizeof line, "load midi channel %d  \r", channel);
@@ -44,11 +44,11 @@ std::optional<bool> groupedbybounds(const BarLayout& plain, const smfkit::FileIm
 
 } // namespace
 
-void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfile, Messages& messages)
+void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfile, messages::Messages& messages)
 {
     // What the map has to say comes after what the layout says.
-    HeldMessages mapmessages;
-    Reporting<tempomap::TempoMap, HeldMessages> map(mapmessages, image, midfile);
+    messages::HeldMessages mapmessages;
+    messages::Reporting<tempomap::TempoMap, messages::HeldMessages> map(mapmessages, image, midfile);
     map.read();
     const int unitsperbeat = map.getunitsperbeat();
     if (unitsperbeat > 0) {
@@ -78,7 +78,7 @@ void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfi
     mapmessages.sayto(messages);
 }
 
-bool loadsong(SongImage& song, const char* midfile, Messages& messages)
+bool loadsong(SongImage& song, const char* midfile, messages::Messages& messages)
 {
     smfkit::FileImage image;
     if (!canconvert(midfile, image, messages) || messages.nomemory())

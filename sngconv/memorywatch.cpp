@@ -8,7 +8,7 @@ namespace sngconv {
 
 namespace {
 
-Messages* watched = nullptr;
+messages::Messages* watched = nullptr;
 // The terminate handler in place before the outermost watch.
 std::terminate_handler unwatchedterminate = nullptr;
 
@@ -36,7 +36,7 @@ std::terminate_handler unwatchedterminate = nullptr;
 
 } // namespace
 
-MemoryWatch::MemoryWatch(Messages& messages)
+MemoryWatch::MemoryWatch(messages::Messages& messages)
     : previousmessages_(watched), previoushandler_(std::set_new_handler(ranout)),
       previousterminate_(std::set_terminate(terminated))
 {

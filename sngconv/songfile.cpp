@@ -23,7 +23,7 @@ std::string toolongtext(const std::string& rest)
     return "song is longer than 256 measures; " + rest;
 }
 
-SongFileWriter::SongFileWriter(Messages& messages, const char* sngfile, std::vector<std::uint8_t>* bytes,
+SongFileWriter::SongFileWriter(messages::Messages& messages, const char* sngfile, std::vector<std::uint8_t>* bytes,
                                platform::Sync sync)
     : messages_(messages), sngfile_(sngfile), bytes_(bytes), sync_(sync)
 {

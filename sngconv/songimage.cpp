@@ -91,7 +91,7 @@ void SongImage::settlechannels()
 }
 
 int SongImage::writetracks(SongStream& file, AddressTable& addresstable, int firstentry, std::uint16_t& address,
-                           Messages& messages)
+                           messages::Messages& messages)
 {
     for (int t = 0; t < trackcount; ++t) {
         char line[32];

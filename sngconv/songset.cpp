@@ -35,7 +35,7 @@ std::string continuedtext(int slot, int used, int pieces)
 // song is longer than the file holds; a long song continues in the songs
 // that `room` leaves (with `continuelong`). Returns the songs it used.
 int addsong(SongFileWriter& file, SongImage& song, int slot, int room, bool continuelong, const std::string& mid,
-            Messages& messages)
+            messages::Messages& messages)
 {
     std::optional<Continuation> pieces;
     if (continuelong)
@@ -59,7 +59,7 @@ int addsong(SongFileWriter& file, SongImage& song, int slot, int room, bool cont
     return used;
 }
 
-int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how, Messages& messages,
+int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how, messages::Messages& messages,
                  const Settings& settings, std::vector<Report>* reports, bool* written)
 {
     std::vector<Report> songs; // the reports, given once the file is written
@@ -135,7 +135,7 @@ int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how
 
 } // namespace
 
-int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how, Messages& messages,
+int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how, messages::Messages& messages,
                  const Settings& settings, std::vector<Report>* reports, bool* written)
 {
     if (written)
@@ -147,8 +147,8 @@ int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how
     return messages.errorcount() > errorsbefore ? 1 : 0;
 }
 
-int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
-               const Settings& settings, std::vector<Report>* reports)
+int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong,
+               messages::Messages& messages, const Settings& settings, std::vector<Report>* reports)
 {
     SetOptions how;
     how.sngfile = sngfile;
@@ -156,7 +156,7 @@ int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bo
     return makesongfile(midfiles, how, messages, settings, reports);
 }
 
-int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings,
+int convert(const char* midfile, const char* sngfile, messages::Messages& messages, const Settings& settings,
             std::vector<Report>* reports)
 {
     SetOptions how;
@@ -165,7 +165,7 @@ int convert(const char* midfile, const char* sngfile, Messages& messages, const 
     return makesongfile({midfile}, how, messages, settings, reports);
 }
 
-bool writesongfile(SongImage& song, const char* sngfile, Messages& messages)
+bool writesongfile(SongImage& song, const char* sngfile, messages::Messages& messages)
 {
     SongFileWriter file(messages, sngfile);
     addsong(file, song, 0, 1, false, "", messages);

@@ -26,7 +26,7 @@ bool holdsmidi(const char* name)
     return n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMID", 4) == 0;
 }
 
-bool refuse(const char* sngfile, const char* why, Messages& messages)
+bool refuse(const char* sngfile, const char* why, messages::Messages& messages)
 {
     messages.error(std::string("cannot write ") + sngfile + ": " + why);
     return false;
@@ -34,7 +34,7 @@ bool refuse(const char* sngfile, const char* why, Messages& messages)
 
 } // namespace
 
-bool cantarget(const char* sngfile, const std::vector<std::string>& midfiles, Messages& messages)
+bool cantarget(const char* sngfile, const std::vector<std::string>& midfiles, messages::Messages& messages)
 {
     if (platform::isstandardstream(sngfile))
         return true;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sngconv/messages.h"
+#include "messages/messages.h"
 
 namespace sngconv {
 
@@ -13,6 +13,6 @@ namespace sngconv {
 // "cannot write FILE: it is the MIDI file being converted" or "cannot
 // write FILE: it holds a MIDI file". Returns true when the target may be
 // written.
-bool cantarget(const char* sngfile, const std::vector<std::string>& midfiles, Messages& messages);
+bool cantarget(const char* sngfile, const std::vector<std::string>& midfiles, messages::Messages& messages);
 
 } // namespace sngconv

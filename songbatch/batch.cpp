@@ -19,7 +19,7 @@ std::string joined(const std::string& folder, const std::string& name)
     return (fs::u8path(folder) / fs::u8path(name)).u8string();
 }
 
-int runbatch(const Batch& batch, sngconv::Messages& messages, const sngconv::Settings& settings,
+int runbatch(const Batch& batch, messages::Messages& messages, const sngconv::Settings& settings,
              std::vector<sngconv::Report>* reports, BatchCount& count)
 {
     count.inputs = static_cast<int>(batch.midfiles.size());
@@ -77,7 +77,7 @@ int runbatch(const Batch& batch, sngconv::Messages& messages, const sngconv::Set
 
 } // namespace
 
-int convertbatch(const Batch& batch, sngconv::Messages& messages, const sngconv::Settings& settings,
+int convertbatch(const Batch& batch, messages::Messages& messages, const sngconv::Settings& settings,
                  std::vector<sngconv::Report>* reports, BatchCount& count)
 {
     count = BatchCount();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -174,6 +175,23 @@ TEST(Disk, DamagedImagesSayWhatIsWrong)
         b[at] = std::uint8_t(pair);
         b[at + 1] = std::uint8_t(pair >> 8);
     };
+    // Moves OTHER.SNG (root entry 1) to entry 2 and gives it a long name in entry 1.
+    auto longname = [](Bytes& b, const std::string& name) {
+        std::copy(b.begin() + root + 32, b.begin() + root + 64, b.begin() + root + 64);
+        std::uint8_t sum = 0;
+        for (std::size_t i = 0; i < 11; ++i)
+            sum = std::uint8_t(((sum & 1) << 7) + (sum >> 1) + b[root + 64 + i]);
+        std::fill(b.begin() + root + 32, b.begin() + root + 64, 0);
+        b[root + 32] = 0x41; // the last part, and the first
+        b[root + 32 + 11] = 0x0F;
+        b[root + 32 + 13] = sum;
+        static const std::size_t places[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+        for (std::size_t i = 0; i < 13; ++i) {
+            const unsigned unit = i < name.size() ? std::uint8_t(name[i]) : i == name.size() ? 0 : 0xFFFF;
+            b[root + 32 + places[i]] = std::uint8_t(unit);
+            b[root + 32 + places[i] + 1] = std::uint8_t(unit >> 8);
+        }
+    };
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
@@ -205,6 +223,19 @@ TEST(Disk, DamagedImagesSayWhatIsWrong)
         {"size past the disk", [&](Bytes& b) { b[root + 31] = 0xFF; }, "more than its clusters hold"},
         {"shared clusters", [&](Bytes& b) { put16(b, root + 32 + 26, 3); }, "file OTHER.SNG shares cluster 3 with SONG.SNG"},
         {"size without clusters", [&](Bytes& b) { put16(b, root + 26, 0); }, "file SONG.SNG has 3,000 bytes but no clusters"},
+        // A name twice would list a file that cannot be found, got or removed.
+        {"a name twice", [](Bytes& b) { std::copy(b.begin() + root, b.begin() + root + 11, b.begin() + root + 32); },
+         "the root directory holds two entries named SONG.SNG"},
+        {"no name twice",
+         [](Bytes& b) {
+             std::fill_n(b.begin() + root, 11, ' ');
+             std::fill_n(b.begin() + root + 32, 11, ' ');
+         },
+         "the root directory holds two entries without a name"},
+        {"a name twice in lower case", [](Bytes& b) { std::copy_n("song    sng", 11, b.begin() + root + 32); },
+         "the root directory holds two entries named song.sng (the other is SONG.SNG)"},
+        {"a long name of another file", [&](Bytes& b) { longname(b, "Song.sng"); },
+         "the root directory holds two entries named Song.sng (the other is SONG.SNG)"},
     };
     for (const Case& c : cases) {
         Bytes b = onefile();

@@ -116,7 +116,7 @@ TEST(ChannelCollector, OutOfMemoryStopsTheReadingWithoutSalvage)
 // note of bar 30 or later of MIDI channel 3 is converted.
 class Watching : public ChannelCollector {
 public:
-    Watching(const smfkit::FileImage& image, const char* midfile, SongImage& song, sngconv::Messages& messages)
+    Watching(const smfkit::FileImage& image, const char* midfile, SongImage& song, messages::Messages& messages)
         : ChannelCollector(image, midfile, song, messages), watched_(song)
     {
     }

@@ -13,10 +13,9 @@
 #include <string>
 
 #include "conversionhelpers.h"
+#include "messages/messages.h"
 #include "platform/replacefile.h"
-#include "seqstore/recordpool.h"
 #include "sngconv/memorywatch.h"
-#include "sngconv/messages.h"
 #include "sngconv/songset.h"
 
 #ifndef _WIN32
@@ -242,10 +241,6 @@ Outcome convertfailing(const Bytes& midi, Form form, Target target, std::uint64_
 #endif
     sngtest::CapturedMessages captured;
     captured.messages.progress(""); // the stream's buffer is made before the failures start
-    // Every run starts without event records kept from the one before, so
-    // that each makes the same allocations.
-    seqstore::RecordPool::local().trim();
-
     injector = Injector{true, persist, 0, failat, 0};
     // Under the watch a program has from its entry.
     const int status = sngconv::watchmemory(captured.messages, [&] {

@@ -135,7 +135,7 @@ TEST(Convert, WriteFailingPartWay)
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(99);
         platform::FilePtr logfile = platform::openfile(log.c_str(), "wb");
-        sngconv::Messages messages(logfile.get());
+        messages::Messages messages(logfile.get());
         int status = sngconv::convert(mid.c_str(), sng.c_str(), messages);
         logfile.reset();
         _exit(status);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "messages/messages.h"
 #include "platform/tempfile.h"
-#include "sngconv/messages.h"
 #include "sngconv/songfile.h"
 #include "sngconv/songimage.h"
 #include "sngconv/songstream.h"

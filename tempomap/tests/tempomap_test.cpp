@@ -1,7 +1,9 @@
 // The tempo map read from assembled files: what it keeps, what it ignores,
 // and its measures.
 #include "tempomap/tempomap.h"
+#include "tempomap/changes.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -301,4 +303,26 @@ TEST(TempoMap, SharesTheStreamOfAMergedReader)
     EXPECT_EQ(map.measurelength(0), 288);
     ASSERT_EQ(reader.read(), 1);
     EXPECT_EQ(reader.notes, 300);
+}
+
+TEST(TempoChanges, BeatsPerMinuteIsNotCutTo16Bits)
+{
+    struct Case {
+        std::int32_t msperbeat;
+        std::int32_t bpm;
+    } cases[] = {
+        {500000, 120},
+        {1000000, 60},
+        {0, 0},
+        {-1, 0},
+        {451128, 133},    // 132.9999: rounded, not cut down
+        {571429, 105},
+        {40000000, 2},    // 1.5 rounds up
+        {916, 65502},     // would be negative cut to 16 bits
+        {1831, 32769},    // just past the signed 16-bit range
+        {1, 60000000},
+        {16777215, 4},    // the largest tempo a file can hold: 3.58
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tempomap::beatsperminute(c.msperbeat), c.bpm) << c.msperbeat;
 }

@@ -6,7 +6,7 @@
 // be said later), so every line of a conversion goes through one place:
 //
 //   Reporting<smfkit::MidiReader> header(messages, image);
-//   class ChannelCollector : public Reporting<seqstore::EventCollector> {...};
+//   class ChannelCollector : public Reporting<smfkit::MidiMergeReader> {...};
 #pragma once
 
 #include <string>

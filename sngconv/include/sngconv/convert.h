@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "sngconv/messages.h"
+#include "messages/messages.h"
 #include "sngconv/report.h"
 #include "sngconv/settings.h"
 
@@ -16,7 +16,7 @@ namespace sngconv {
 // that is the MIDI file itself or holds a MIDI file is refused before
 // anything is read (see cantarget). When the song file was written and
 // `reports` is given, the song's report is added to it.
-int convert(const char* midfile, const char* sngfile, Messages& messages, const Settings& settings = {},
+int convert(const char* midfile, const char* sngfile, messages::Messages& messages, const Settings& settings = {},
             std::vector<Report>* reports = nullptr);
 
 } // namespace sngconv

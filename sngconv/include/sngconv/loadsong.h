@@ -23,8 +23,8 @@
 // for the song-wide events and once per channel in use.
 #pragma once
 
+#include "messages/messages.h"
 #include "smfkit/fileimage.h"
-#include "sngconv/messages.h"
 #include "sngconv/songimage.h"
 
 namespace sngconv {
@@ -32,10 +32,10 @@ namespace sngconv {
 // Loads `midfile` into `song`. Returns true when there is a song to write:
 // false when the file is refused (the reason has been reported); a damaged
 // file gives what was read before the damage, with its error.
-bool loadsong(SongImage& song, const char* midfile, Messages& messages);
+bool loadsong(SongImage& song, const char* midfile, messages::Messages& messages);
 
 // Step 1 on its own: lays out the bars of the song in `image` (units per
 // beat known to be positive) into song.bars_.
-void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfile, Messages& messages);
+void planbars(SongImage& song, const smfkit::FileImage& image, const char* midfile, messages::Messages& messages);
 
 } // namespace sngconv

@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "sngconv/messages.h"
+#include "messages/messages.h"
 
 namespace sngconv {
 
@@ -31,13 +31,13 @@ namespace sngconv {
 // runs only end as failsoutofmemory() says.
 class MemoryWatch {
 public:
-    explicit MemoryWatch(Messages& messages);
+    explicit MemoryWatch(messages::Messages& messages);
     ~MemoryWatch();
     MemoryWatch(const MemoryWatch&) = delete;
     MemoryWatch& operator=(const MemoryWatch&) = delete;
 
 private:
-    Messages* previousmessages_;
+    messages::Messages* previousmessages_;
     std::new_handler previoushandler_;
     std::terminate_handler previousterminate_;
 };
@@ -48,7 +48,7 @@ private:
 // and an exception that came this far has taken the songs and the song
 // file's temporary file with it.
 template <class Conversion>
-int failsoutofmemory(Messages& messages, Conversion&& conversion)
+int failsoutofmemory(messages::Messages& messages, Conversion&& conversion)
 {
     try {
         const int status = conversion();
@@ -61,7 +61,7 @@ int failsoutofmemory(Messages& messages, Conversion&& conversion)
 
 // failsoutofmemory() under a MemoryWatch: the whole of a program.
 template <class Conversion>
-int watchmemory(Messages& messages, Conversion&& conversion)
+int watchmemory(messages::Messages& messages, Conversion&& conversion)
 {
     MemoryWatch watch(messages);
     return failsoutofmemory(messages, conversion);

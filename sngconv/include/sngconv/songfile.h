@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "messages/messages.h"
 #include "platform/replacefile.h"
-#include "sngconv/messages.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songimage.h"
 #include "sngconv/songstream.h"
@@ -47,7 +47,7 @@ public:
     // that goes elsewhere). A file that is written is also left in `bytes`
     // when that is given (to go onto a disk image too). `sync` as for
     // ReplacingFile::commit().
-    SongFileWriter(Messages& messages, const char* sngfile, std::vector<std::uint8_t>* bytes = nullptr,
+    SongFileWriter(messages::Messages& messages, const char* sngfile, std::vector<std::uint8_t>* bytes = nullptr,
                    platform::Sync sync = platform::Sync::now);
 
     // Writes `song` as song `slot`; slots come in increasing order, 0 to 9.
@@ -69,7 +69,7 @@ private:
     // nothing.
     void emptyupto(int slot);
 
-    Messages& messages_;
+    messages::Messages& messages_;
     const char* sngfile_; // as messages name it
     std::vector<std::uint8_t>* bytes_;
     platform::Sync sync_;
@@ -91,6 +91,6 @@ private:
 // data. Warns when the song has measures the file cannot hold, and refuses
 // a song whose track data does not fit the file's addresses before anything
 // is made. Returns true when the file was written.
-bool writesongfile(SongImage& song, const char* sngfile, Messages& messages);
+bool writesongfile(SongImage& song, const char* sngfile, messages::Messages& messages);
 
 } // namespace sngconv

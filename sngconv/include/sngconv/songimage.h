@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "messages/messages.h"
 #include "sngconv/barlayout.h"
-#include "sngconv/messages.h"
 #include "sngconv/counts.h"
 #include "sngconv/songformat.h"
 #include "sngconv/songstream.h"
@@ -82,7 +82,7 @@ public:
     // song's track starts being entries `firstentry` to `firstentry` + 16).
     // Returns 1, or 0 after a failure (the reason is in the stream).
     int writetracks(SongStream& file, AddressTable& addresstable, int firstentry, std::uint16_t& address,
-                    Messages& messages);
+                    messages::Messages& messages);
 
     SwapStore& swap() { return swap_; }
 

@@ -7,7 +7,7 @@
 
 #include "platform/replacefile.h"
 
-#include "sngconv/messages.h"
+#include "messages/messages.h"
 #include "sngconv/report.h"
 #include "sngconv/settings.h"
 
@@ -33,8 +33,8 @@ namespace sngconv {
 // held, and the status is 1. `settings` apply to the first input (a set of
 // one, such as a long song continued). When the file was written and
 // `reports` is given, each input's report is added to it, in order.
-int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong, Messages& messages,
-               const Settings& settings = {}, std::vector<Report>* reports = nullptr);
+int convertset(const std::vector<std::string>& midfiles, const char* sngfile, bool continuelong,
+               messages::Messages& messages, const Settings& settings = {}, std::vector<Report>* reports = nullptr);
 
 // How makesongfile() makes a song file and names its inputs.
 struct SetOptions {
@@ -67,7 +67,7 @@ struct SetOptions {
 // memory" and status 1; the program runs it under its MemoryWatch (see
 // sngconv/memorywatch.h), which also sees an allocation that failed where
 // it was handled.
-int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how, Messages& messages,
+int makesongfile(const std::vector<std::string>& midfiles, const SetOptions& how, messages::Messages& messages,
                  const Settings& settings = {}, std::vector<Report>* reports = nullptr, bool* written = nullptr);
 
 } // namespace sngconv

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "sngconv/messages.h"
+#include "messages/messages.h"
 #include "sngconv/report.h"
 
 namespace sngconv {
@@ -33,7 +33,7 @@ namespace sngconv {
 std::vector<std::string> advice(const Report& report);
 
 // Prints the notes on the song of `report` to `messages`.
-void giveadvice(const Report& report, Messages& messages);
+void giveadvice(const Report& report, messages::Messages& messages);
 
 // The note on a song file of `filebytes` bytes that a 720 KB floppy disk,
 // the instrument's, cannot hold; "" for one that fits.

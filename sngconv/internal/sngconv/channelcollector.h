@@ -24,21 +24,22 @@
 #include <new>
 #include <vector>
 
+#include "messages/messages.h"
+#include "messages/reporting.h"
 #include "smfkit/mergereader.h"
 #include "sngconv/barlayout.h"
 #include "sngconv/channelbars.h"
-#include "sngconv/messages.h"
-#include "sngconv/reporting.h"
 #include "sngconv/songimage.h"
 #include "sngconv/tempoclock.h"
 
 namespace sngconv {
 
-class ChannelCollector : public Reporting<smfkit::MidiMergeReader> {
+class ChannelCollector : public messages::Reporting<smfkit::MidiMergeReader> {
 public:
     // Reads the bytes of `image` (borrowed; `midfile` is its name) into
     // `song`, whose bars are laid out.
-    ChannelCollector(const smfkit::FileImage& image, const char* midfile, SongImage& song, Messages& messages);
+    ChannelCollector(const smfkit::FileImage& image, const char* midfile, SongImage& song,
+                     messages::Messages& messages);
     ~ChannelCollector() override;
 
     // Reads the whole file and converts its events: 1 when the file was read

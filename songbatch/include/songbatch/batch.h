@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "messages/messages.h"
 #include "sngconv/convert.h"
-#include "sngconv/messages.h"
 #include "sngconv/report.h"
 
 namespace songbatch {
@@ -29,7 +29,7 @@ struct Batch {
     // as onto a disk image: it gets the input's song file name and the
     // file's bytes, and returns false after saying why it could not take
     // them. Null: files in the folder.
-    std::function<bool(const std::string& name, std::vector<std::uint8_t>& file, sngconv::Messages& messages)>
+    std::function<bool(const std::string& name, std::vector<std::uint8_t>& file, messages::Messages& messages)>
         deliver;
     // With `deliver`: the song files are written into the folder as well,
     // and each one written goes to `deliver` too.
@@ -57,7 +57,7 @@ struct BatchCount {
 // Returns the exit status: 1 when any input had an error, or the folder
 // could not be made ("cannot make folder FOLDER: REASON", before anything
 // is read) or put on the disk ("cannot write FOLDER: REASON"), else 0.
-int convertbatch(const Batch& batch, sngconv::Messages& messages, const sngconv::Settings& settings,
+int convertbatch(const Batch& batch, messages::Messages& messages, const sngconv::Settings& settings,
                  std::vector<sngconv::Report>* reports, BatchCount& count);
 
 // The line that ends a batch: "converted 41 of 43 files (2 refused: see

@@ -34,4 +34,13 @@ constexpr bool validtact(int unitsperbeat, int numerator, int denominator)
     return denominator > 0 && tactlength(unitsperbeat, numerator, denominator) > 0;
 }
 
+// 60,000,000 / msperbeat rounded to whole beats per minute (a half rounds
+// up): 451,128 microseconds, what sequencers write for 133 bpm, give 133.
+// 0 for a tempo of 0 or below. Not cut to 16 bits: 916 microseconds per
+// beat give 65502.
+constexpr std::int32_t beatsperminute(std::int32_t msperbeat)
+{
+    return msperbeat <= 0 ? 0 : static_cast<std::int32_t>((60000000 + std::int64_t(msperbeat) / 2) / msperbeat);
+}
+
 } // namespace tempomap
