@@ -19,7 +19,7 @@
 #include "sngconv/convert.h"
 #include "sngconv/memorywatch.h"
 #include "sngconv/report.h"
-#include "sngconv/songformat.h"
+#include "sngformat/record.h"
 #include "sngconv/songset.h"
 #include "songbatch/batch.h"
 #include "songbatch/songnames.h"
@@ -34,7 +34,7 @@ const char setusage[] = "       tunepack [--continue] -o set.sng file.mid [file.
 // ASCII and cut, see namefold), or what is wrong with it.
 std::string namecomplaint(const std::string& name, std::string& folded)
 {
-    folded = namefold::songname(name, sngconv::namelength);
+    folded = namefold::songname(name, sngformat::namelength);
     if (name.empty())
         return "option --name takes a name, not an empty one";
     if (folded.empty())

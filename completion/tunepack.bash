@@ -18,10 +18,18 @@ _tunepack_files()
 }
 
 # Completes the word under the cursor from `words` (options), after the
-# caller has dealt with option values.
+# caller has dealt with option values; after an option that takes its value
+# as --option=VALUE no space is added.
 _tunepack_options()
 {
     COMPREPLY+=($(compgen -W "$1" -- "$2"))
+    [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
+}
+
+# The songs of a song file, for --song.
+_tunepack_songs()
+{
+    COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$1"))
 }
 
 _tunepack()
@@ -48,7 +56,6 @@ _tunepack()
             return ;;
         -*)
             _tunepack_options "-q --quiet -o --output= --continue --name= --report --report=json -d --directory= --dos-names --check --disk= -h --help --version --" "$cur"
-            [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             return ;;
     esac
     _tunepack_files "$cur" 'mid|midi|kar|rmi|smf|sng'
@@ -60,7 +67,7 @@ _sngdump()
     COMPREPLY=()
     case $prev in
         --song)
-            COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur"))
+            _tunepack_songs "$cur"
             return ;;
         -o|--output)
             _tunepack_files "$cur" 'txt|json|svg'
@@ -69,7 +76,6 @@ _sngdump()
     case $cur in
         -*)
             _tunepack_options "--json --svg --notes --song= -o --output= -h --help --version --" "$cur"
-            [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             return ;;
     esac
     _tunepack_files "$cur" 'sng'
@@ -81,13 +87,12 @@ _sng2mid()
     COMPREPLY=()
     case $prev in
         --song)
-            COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur"))
+            _tunepack_songs "$cur"
             return ;;
     esac
     case $cur in
         -*)
             _tunepack_options "--song= -h --help --version --" "$cur"
-            [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             return ;;
     esac
     # The song file first, then the MIDI file to write.
@@ -116,7 +121,6 @@ _sngdisk()
     case $cur in
         -*)
             _tunepack_options "--size= --label= --as= --replace --json -q --quiet -h --help --version --" "$cur"
-            [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             return ;;
     esac
     if ((COMP_CWORD == 1)); then

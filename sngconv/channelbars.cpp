@@ -10,7 +10,7 @@ namespace {
 // A note's event in a bar it sounds through, from the bar before to the next.
 sngformat::EventBytes continuing(const NoteStart& note)
 {
-    return noteevent({continuedposition, continuedposition, databyte(note.key), databyte(note.velocity)});
+    return noteevent({sngformat::continued, sngformat::continued, databyte(note.key), databyte(note.velocity)});
 }
 
 // Makes room for one more element (growing by half, so that reserving
@@ -129,7 +129,7 @@ void ChannelBars::start(const NoteStart& note, bool place)
     if (const MeasureBlock* m = place ? t.measure(note.bar) : nullptr) {
         // Until its stop is known, the note goes on past its bar.
         const sngformat::EventBytes event =
-            noteevent({note.pos, continuedposition, databyte(note.key), databyte(note.velocity)});
+            noteevent({note.pos, sngformat::continued, databyte(note.key), databyte(note.velocity)});
         const std::uint32_t offset = m->length();
         if (t.append(note.bar, event.data(), sngformat::eventsize))
             first = static_cast<std::int32_t>(offset);
@@ -225,9 +225,9 @@ void ChannelBars::settle(Open& open, std::int16_t lastbar, std::int16_t endpos)
         Piece& piece = pieces_[std::size_t(p)];
         if (piece.bar > lastbar) {
             t.cancel(piece.bar, piece.offset);
-        } else if (piece.bar == lastbar && endpos != continuedposition) {
+        } else if (piece.bar == lastbar && endpos != sngformat::continued) {
             const sngformat::EventBytes event =
-                noteevent({continuedposition, endpos, databyte(open.note.key), databyte(open.note.velocity)});
+                noteevent({sngformat::continued, endpos, databyte(open.note.key), databyte(open.note.velocity)});
             t.patch(piece.bar, piece.offset, event.data());
         }
         const std::int32_t next = piece.next;
@@ -246,7 +246,7 @@ std::uint64_t ChannelBars::finish()
         if (!open.sounding)
             continue;
         // One event in its first bar, which goes on past it.
-        settle(open, open.note.bar, continuedposition);
+        settle(open, open.note.bar, sngformat::continued);
         open.sounding = false;
         ++never;
     }

@@ -11,8 +11,8 @@ ChannelCollector::ChannelCollector(const smfkit::FileImage& image, const char* m
     // System exclusive messages are only counted: the known ones (GM, GS
     // and XG resets) need not be told apart.
     options_ |= smfkit::option::nosysexmatch;
-    channels_.reserve(channelcount);
-    for (int c = 0; c < channelcount; ++c)
+    channels_.reserve(sngformat::channelcount);
+    for (int c = 0; c < sngformat::channelcount; ++c)
         channels_.emplace_back(song, c);
 }
 
@@ -76,7 +76,7 @@ void ChannelCollector::stamptimesigs()
     if (!song_->bars_)
         return;
     const BarLayout& layout = *song_->bars_;
-    for (int track = 0; track < trackcount; ++track) {
+    for (int track = 0; track < sngformat::trackcount; ++track) {
         const int count = song_->tracks_[track].keptmeasures();
         for (int i = 0; i < count; ++i) {
             const Meter meter = layout.meter(i);

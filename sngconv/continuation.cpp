@@ -5,8 +5,9 @@
 
 #include "sngconv/conversion.h"
 #include "sngconv/encoders.h"
-#include "sngconv/songformat.h"
-#include "sngconv/timesig.h"
+#include "sngformat/layout.h"
+#include "sngformat/record.h"
+#include "sngformat/meter.h"
 
 namespace sngconv {
 
@@ -42,7 +43,7 @@ Continuation::Continuation(SongImage& song) : song_(song), tempo_(song.tempo_)
 
     // The song's start, as its record has it.
     song.settlechannels();
-    for (int c = 0; c < channelcount; ++c) {
+    for (int c = 0; c < sngformat::channelcount; ++c) {
         ChannelState& ch = channels_[c];
         const ChannelStart& start = song.channel(c);
         ch.bank = c == drumchannel ? drumbank : start.bank.value_or(normalbank);
@@ -58,9 +59,10 @@ std::string Continuation::piecename(const SongImage& song, int piece)
     if (piece == 0)
         return name;
     if (name.empty())
-        name.assign(reinterpret_cast<const char*>(recordtemplate().data() + recordname), namelength);
+        name.assign(reinterpret_cast<const char*>(sngformat::recordtemplate().data() + sngformat::recordname),
+                    sngformat::namelength);
     const std::string mark = "-" + std::to_string(piece + 1);
-    name.resize(std::min(name.size(), namelength - mark.size()));
+    name.resize(std::min(name.size(), sngformat::namelength - mark.size()));
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
     return name + mark;
@@ -72,25 +74,25 @@ void Continuation::take(int t, const std::uint8_t* e)
         return;
     const std::uint8_t data1 = e[2];
     const std::uint8_t data2 = e[3];
-    if (t == songwidetrack) {
-        if (kindof(e) == controlkind && data1 == tempocontroller)
+    if (t == sngformat::songwidetrack) {
+        if (kindof(e) == sngformat::controlkind && data1 == sngformat::tempocontroller)
             tempo_ = static_cast<std::int16_t>(sngformat::tempoof(data2));
         return;
     }
     ChannelState& ch = channels_[t];
     switch (kindof(e)) {
-    case pitchkind:
+    case sngformat::pitchbendkind:
         ch.bend[0] = data1;
         ch.bend[1] = data2;
         break;
-    case aftertouchkind:
+    case sngformat::aftertouchkind:
         ch.aftertouch = data1;
         break;
-    case programkind:
+    case sngformat::programkind:
         ch.program = data1;
         ch.bank = data2;
         break;
-    case controlkind:
+    case sngformat::controlkind:
         if (data1 == volumecontroller) {
             ch.volume = data2;
         } else if (data1 == pancontroller) {
@@ -124,7 +126,7 @@ void Continuation::track(SongImage& piece, int t, int first, bool& readable)
         readable = false;
         return;
     }
-    if (first > 0 && t != songwidetrack) {
+    if (first > 0 && t != sngformat::songwidetrack) {
         const ChannelState& ch = channels_[t];
         for (const auto& [controller, value] : ch.controllers)
             putcontrol(target, 0, 0, controller, value);
@@ -159,11 +161,11 @@ void Continuation::track(SongImage& piece, int t, int first, bool& readable)
             take(t, e);
             if (!isnote(e))
                 continue;
-            if (first > 0 && i == 0 && startof(e) == continuedposition)
+            if (first > 0 && i == 0 && startof(e) == sngformat::continued)
                 setstart(e, 0);
-            if (goeson && i == songmeasures - 1 && lengthof(e) == continuedposition) {
-                const int end = measureunits(block->timesig());
-                setlength(e, startof(e) == continuedposition ? end : end - startof(e));
+            if (goeson && i == songmeasures - 1 && lengthof(e) == sngformat::continued) {
+                const int end = sngformat::measureunits(block->timesig());
+                setlength(e, startof(e) == sngformat::continued ? end : end - startof(e));
             }
         }
         if (!target.append(i, bytes.data(), length))
@@ -181,7 +183,7 @@ bool Continuation::next(SongImage& piece)
     const std::string name = piecename(song_, p);
     std::memcpy(piece.name_.data(), name.c_str(), std::min(name.size() + 1, piece.name_.size()));
     piece.channelused_ = song_.channelused_;
-    for (int c = 0; c < channelcount; ++c) {
+    for (int c = 0; c < sngformat::channelcount; ++c) {
         ChannelStart& start = piece.channel(c);
         start.bank = channels_[c].bank;
         start.program = channels_[c].program;
@@ -190,7 +192,7 @@ bool Continuation::next(SongImage& piece)
     }
 
     bool readable = true;
-    for (int t = 0; t < trackcount; ++t)
+    for (int t = 0; t < sngformat::trackcount; ++t)
         track(piece, t, first, readable);
     return readable;
 }

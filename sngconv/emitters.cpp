@@ -31,7 +31,7 @@ TrackBuffer& trackfor(SongImage& song, int track, std::int16_t measure)
 
 void growtrack(SongImage& song, int track, int count)
 {
-    if (track < 0 || track >= trackcount || count < 0)
+    if (track < 0 || track >= sngformat::trackcount || count < 0)
         return;
     // A track counts its measures in 16 bits: an event further on is dropped
     // (its append fails), and the song says that later measures are missing.
@@ -46,7 +46,7 @@ bool setsongname(SongImage& song, const char* text)
 {
     if (!text || song.name_[0] != '\0')
         return false;
-    const std::string name = namefold::songname(text, namelength);
+    const std::string name = namefold::songname(text, sngformat::namelength);
     if (name.empty())
         return false;
     std::copy(name.begin(), name.end(), song.name_.begin());
@@ -77,7 +77,7 @@ int emittempo(SongImage& song, std::int16_t measure, std::int16_t pos, std::int3
         song.counts_.starttempo = clamped ? std::optional<std::int32_t>(bpm) : std::nullopt;
         return 1;
     }
-    return puttempo(trackfor(song, songwidetrack, measure), measure, pos, tempo);
+    return puttempo(trackfor(song, sngformat::songwidetrack, measure), measure, pos, tempo);
 }
 
 int emitpitch(SongImage& song, int channel, std::int16_t measure, std::int16_t pos, std::int16_t value)

@@ -31,7 +31,7 @@ const ChannelCollector::Place& ChannelCollector::here()
 
 const BarLayout* ChannelCollector::placing(int channel)
 {
-    if (channel >= 0 && channel < channelcount)
+    if (channel >= 0 && channel < sngformat::channelcount)
         seenchannels_[channel] = 1;
     // Without bars (memory ran out) or units per beat (refused before the
     // reading) there is nothing to place the event with.

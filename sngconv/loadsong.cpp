@@ -83,7 +83,7 @@ bool loadsong(SongImage& song, const char* midfile, messages::Messages& messages
     smfkit::FileImage image;
     if (!canconvert(midfile, image, messages) || messages.nomemory())
         return false;
-    loadline(messages, songwidetrack);
+    loadline(messages, sngformat::songwidetrack);
     planbars(song, image, midfile, messages);
 
     if (messages.nomemory())
@@ -92,7 +92,7 @@ bool loadsong(SongImage& song, const char* midfile, messages::Messages& messages
     const bool read = collector.read();
     song.counts_.damaged = collector.salvaged();
     if (read || collector.salvaged()) {
-        for (int c = 0; c < channelcount; ++c) {
+        for (int c = 0; c < sngformat::channelcount; ++c) {
             song.channelused_[c] = static_cast<std::uint8_t>(collector.channelseen(c));
             if (song.channelused_[c])
                 loadline(messages, c);

@@ -4,7 +4,8 @@
 #include <iterator>
 
 #include "jsontext/jsonstring.h"
-#include "sngconv/songformat.h"
+#include "sngformat/layout.h"
+#include "sngformat/record.h"
 #include "sngconv/songimage.h"
 
 namespace sngconv {
@@ -95,7 +96,7 @@ std::string songrange(int first, int last)
 void Counts::note(std::int64_t bar)
 {
     const std::int64_t at = bar < 0 ? 0 : bar;
-    const auto block = static_cast<std::size_t>(std::min<std::int64_t>(at / blockbars, songcount));
+    const auto block = static_cast<std::size_t>(std::min<std::int64_t>(at / blockbars, sngformat::songcount));
     lastnotebar = std::max(lastnotebar, at);
     if (notesbyblock.size() <= block)
         notesbyblock.resize(block + 1);
@@ -107,9 +108,10 @@ Report songreport(const SongImage& song, const std::string& input, const std::ve
     Report r;
     r.input = input;
     r.slots = slots;
-    const char* name = song.name_[0] ? song.name_.data()
-                                      : reinterpret_cast<const char*>(recordtemplate().data() + recordname);
-    r.name.assign(name, std::find(name, name + namelength, '\0'));
+    const char* name = song.name_[0]
+                           ? song.name_.data()
+                           : reinterpret_cast<const char*>(sngformat::recordtemplate().data() + sngformat::recordname);
+    r.name.assign(name, std::find(name, name + sngformat::namelength, '\0'));
     r.tempo = song.tempo_;
     r.tempofrom = song.counts_.starttempo;
     std::int64_t held = 0; // bars up to the tracks' last event

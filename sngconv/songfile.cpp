@@ -15,7 +15,7 @@ namespace sngconv {
 std::string toolargetext(std::uint64_t length)
 {
     return "song too large for the song file (" + std::to_string(length) + " bytes of track data, at most " +
-           std::to_string(maxtrackdata) + ")";
+           std::to_string(sngformat::maxtrackdata) + ")";
 }
 
 std::string toolongtext(const std::string& rest)
@@ -27,10 +27,10 @@ SongFileWriter::SongFileWriter(messages::Messages& messages, const char* sngfile
                                platform::Sync sync)
     : messages_(messages), sngfile_(sngfile), bytes_(bytes), sync_(sync)
 {
-    for (SongRecord& r : records_)
-        r = recordtemplate();
-    for (int k = 0; k < addresscount; ++k)
-        sngformat::putword(addresstable_.data() + 2 * k, baseaddress);
+    for (sngformat::SongRecord& r : records_)
+        r = sngformat::recordtemplate();
+    for (int k = 0; k < sngformat::addresscount; ++k)
+        sngformat::putword(addresstable_.data() + 2 * k, sngformat::baseaddress);
 }
 
 bool SongFileWriter::cannotwrite(int error)
@@ -68,7 +68,7 @@ bool SongFileWriter::opentarget()
 
 void SongFileWriter::emptyupto(int slot)
 {
-    for (int entry = nextslot_ * trackcount + 1; entry <= slot * trackcount; ++entry)
+    for (int entry = nextslot_ * sngformat::trackcount + 1; entry <= slot * sngformat::trackcount; ++entry)
         sngformat::putword(addresstable_.data() + 2 * entry, address_);
 }
 
@@ -76,7 +76,7 @@ bool SongFileWriter::add(int slot, SongImage& song)
 {
     const std::uint64_t length = song.tracklength();
     total_ += length;
-    if (total_ > maxtrackdata)
+    if (total_ > sngformat::maxtrackdata)
         stopped_ = true;
     if (failed_ || stopped_)
         return false;
@@ -84,7 +84,7 @@ bool SongFileWriter::add(int slot, SongImage& song)
         return false;
     try {
         if (memory_.empty())
-            memory_.resize(trackdataoffset);
+            memory_.resize(sngformat::trackdataoffset);
         memory_.reserve(memory_.size() + static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
         return cannotwrite(ENOMEM);
@@ -92,7 +92,7 @@ bool SongFileWriter::add(int slot, SongImage& song)
     emptyupto(slot);
     song.fillrecord(records_[slot]);
     SongStream out(memory_);
-    song.writetracks(out, addresstable_, slot * trackcount, address_, messages_);
+    song.writetracks(out, addresstable_, slot * sngformat::trackcount, address_, messages_);
     nextslot_ = slot + 1;
     if (!out.ok())
         return cannotwrite(out.error());
@@ -101,7 +101,7 @@ bool SongFileWriter::add(int slot, SongImage& song)
 
 bool SongFileWriter::commit()
 {
-    if (total_ > maxtrackdata) {
+    if (total_ > sngformat::maxtrackdata) {
         messages_.error(toolargetext(total_));
         return false;
     }
@@ -116,25 +116,26 @@ bool SongFileWriter::commit()
         return false;
     try {
         if (memory_.empty())
-            memory_.resize(trackdataoffset);
+            memory_.resize(sngformat::trackdataoffset);
     } catch (const std::bad_alloc&) {
         return cannotwrite(ENOMEM);
     }
     // The songs after the last one and the extra buffers, being empty, end
     // where the last song ends.
-    emptyupto(songcount);
-    for (int entry = songcount * trackcount + 1; entry < addresscount; ++entry)
+    emptyupto(sngformat::songcount);
+    for (int entry = sngformat::songcount * sngformat::trackcount + 1; entry < sngformat::addresscount; ++entry)
         sngformat::putword(addresstable_.data() + 2 * entry, address_);
 
     // The fixed parts in front of the tracks.
     std::uint8_t* at = memory_.data();
-    std::memcpy(at, songheader().data(), headersize);
-    for (const SongRecord& r : records_)
-        std::memcpy(at + recordsoffset + (&r - records_) * recordsize, r.data(), recordsize);
+    std::memcpy(at, sngformat::songheader().data(), sngformat::headersize);
+    for (const sngformat::SongRecord& r : records_)
+        std::memcpy(at + sngformat::recordsoffset + (&r - records_) * sngformat::recordsize, r.data(),
+                    sngformat::recordsize);
     // The extra buffers are never filled: each entry is that of an empty one.
-    for (int k = 0; k < extrabuffercount; ++k)
-        std::memcpy(at + extratableoffset + 2 * k, emptyextra, 2);
-    std::memcpy(at + addresstableoffset, addresstable_.data(), addresstable_.size());
+    for (int k = 0; k < sngformat::extrabuffercount; ++k)
+        std::memcpy(at + sngformat::extratableoffset + 2 * k, sngformat::emptyextra, 2);
+    std::memcpy(at + sngformat::addresstableoffset, addresstable_.data(), addresstable_.size());
 
     if (!sngfile_) {
         if (bytes_)

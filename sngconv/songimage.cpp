@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "sngconv/conversion.h"
-#include "sngconv/timesig.h"
+#include "sngformat/meter.h"
 
 namespace sngconv {
 
@@ -24,16 +24,16 @@ void SongImage::keepbars(int count)
 
 void SongImage::swapout()
 {
-    for (int t = 0; t < channelcount; ++t)
+    for (int t = 0; t < sngformat::channelcount; ++t)
         tracks_[t].swapout();
 }
 
 void SongImage::settimesig(int track, int measure, int numerator, int denominator)
 {
-    if (track < 0 || track >= trackcount)
+    if (track < 0 || track >= sngformat::trackcount)
         return;
     if (MeasureBlock* m = tracks_[track].measure(measure))
-        m->settimesig(timesigcode(numerator, denominator));
+        m->settimesig(sngformat::metercode(numerator, denominator));
 }
 
 std::uint64_t SongImage::tracklength() const
@@ -56,19 +56,20 @@ bool SongImage::hasunstoredmeasures() const
     return false;
 }
 
-void SongImage::fillrecord(SongRecord& record)
+void SongImage::fillrecord(sngformat::SongRecord& record)
 {
     if (name_[0] != '\0') {
-        std::uint8_t* field = record.data() + recordname;
-        auto n = static_cast<std::size_t>(std::find(name_.begin(), name_.begin() + namelength, '\0') - name_.begin());
-        std::memset(field, 0, namelength);
+        std::uint8_t* field = record.data() + sngformat::recordname;
+        auto n = static_cast<std::size_t>(std::find(name_.begin(), name_.begin() + sngformat::namelength, '\0') -
+                                          name_.begin());
+        std::memset(field, 0, sngformat::namelength);
         std::memcpy(field, name_.data(), n);
     }
-    record[recordtempo] = sngformat::tempobyte(tempo_);
+    record[sngformat::recordtempo] = sngformat::tempobyte(tempo_);
 
     settlechannels();
-    for (int c = 0; c < channelcount; ++c)
-        sngformat::writechannel(record.data() + recordchannels + channelrecordsize * c, c,
+    for (int c = 0; c < sngformat::channelcount; ++c)
+        sngformat::writechannel(record.data() + sngformat::recordchannels + sngformat::channelrecordsize * c, c,
                                 {static_cast<std::uint8_t>(*channels_[c].program),
                                  static_cast<std::uint8_t>(*channels_[c].volume), static_cast<std::uint8_t>(*channels_[c].pan)});
 }
@@ -76,7 +77,7 @@ void SongImage::fillrecord(SongRecord& record)
 void SongImage::settlechannels()
 {
     const sngformat::ChannelValues defaults;
-    for (int c = 0; c < channelcount; ++c) {
+    for (int c = 0; c < sngformat::channelcount; ++c) {
         ChannelStart& ch = channels_[c];
         // Channel 10 is the drum channel and always plays the drum kit.
         if (c == drumchannel)
@@ -90,10 +91,10 @@ void SongImage::settlechannels()
     }
 }
 
-int SongImage::writetracks(SongStream& file, AddressTable& addresstable, int firstentry, std::uint16_t& address,
-                           messages::Messages& messages)
+int SongImage::writetracks(SongStream& file, sngformat::AddressTable& addresstable, int firstentry,
+                           std::uint16_t& address, messages::Messages& messages)
 {
-    for (int t = 0; t < trackcount; ++t) {
+    for (int t = 0; t < sngformat::trackcount; ++t) {
         char line[32];
         std::snprintf(line, sizeof line, "write track %d   \r", t);
         messages.progress(line);

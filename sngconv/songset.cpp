@@ -64,8 +64,8 @@ int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how
 {
     std::vector<Report> songs; // the reports, given once the file is written
     const int inputs = static_cast<int>(midfiles.size());
-    if (inputs > songcount) {
-        messages.error("a song file holds at most " + std::to_string(songcount) + " songs; " +
+    if (inputs > sngformat::songcount) {
+        messages.error("a song file holds at most " + std::to_string(sngformat::songcount) + " songs; " +
                        std::to_string(inputs) + " MIDI files given");
         return 1;
     }
@@ -84,7 +84,7 @@ int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how
         SongImage song;
         // A long song continues in the songs that the inputs after it leave;
         // bars past those are only counted.
-        const int room = songcount - slot - (inputs - 1 - i);
+        const int room = sngformat::songcount - slot - (inputs - 1 - i);
         song.keepbars(how.continuelong ? room * songmeasures : songmeasures);
         if (i == 0)
             setsongname(song, settings.name.c_str());
@@ -114,12 +114,12 @@ int convertsongs(const std::vector<std::string>& midfiles, const SetOptions& how
 
     // The note on the file's size: under the heading of a file's one input,
     // after a set's inputs.
-    const std::string sizenote = refused ? "" : disknote(trackdataoffset + file.total());
+    const std::string sizenote = refused ? "" : disknote(sngformat::trackdataoffset + file.total());
     if (inputs == 1 && !sizenote.empty())
         messages.note(sizenote);
     messages.beginpart("");
     if (refused) {
-        if (file.total() > maxtrackdata)
+        if (file.total() > sngformat::maxtrackdata)
             messages.error(toolargetext(file.total()));
         return 1;
     }

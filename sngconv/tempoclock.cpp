@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "sngconv/conversion.h"
-#include "sngconv/songformat.h"
+#include "sngformat/layout.h"
+#include "sngformat/record.h"
 #include "sngconv/trackbuffer.h"
 
 namespace sngconv {
@@ -50,7 +51,7 @@ void TempoClock::change(std::uint32_t time, std::int32_t msperbeat, std::int32_t
 void TempoClock::reachblock(std::uint32_t time, std::int64_t bar)
 {
     // Every note past the songs a file has shares the last block.
-    const auto block = static_cast<std::size_t>(std::clamp<std::int64_t>(bar / blockbars, 0, songcount));
+    const auto block = static_cast<std::size_t>(std::clamp<std::int64_t>(bar / blockbars, 0, sngformat::songcount));
     if (blocks_.size() <= block)
         blocks_.resize(block + 1);
     // Events come in the order of their starts: a note's end may lie after
@@ -66,7 +67,7 @@ void TempoClock::reachblock(std::uint32_t time, std::int64_t bar)
         anyunsettled_ = true;
         // Bars below 0 share the first block, bars past the songs the last.
         unsettledfrom_ = block == 0 ? INT64_MIN : std::int64_t(block) * blockbars;
-        unsettledto_ = block == std::size_t(songcount) ? INT64_MAX : std::int64_t(block + 1) * blockbars;
+        unsettledto_ = block == std::size_t(sngformat::songcount) ? INT64_MAX : std::int64_t(block + 1) * blockbars;
     }
 }
 

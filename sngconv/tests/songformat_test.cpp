@@ -1,5 +1,6 @@
 // The header and the empty song's record against their transcription.
-#include "sngconv/songformat.h"
+#include "sngformat/layout.h"
+#include "sngformat/record.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using sngtest::Bytes;
 
 TEST(SongFormat, Header)
 {
-    const auto& header = sngconv::songheader();
+    const auto& header = sngformat::songheader();
     EXPECT_EQ(Bytes(header.begin(), header.end()), sngtest::expectedheader());
 }
 
@@ -19,7 +20,7 @@ TEST(SongFormat, RecordTemplate)
 {
     Bytes expected = sngtest::expectedtemplate();
     ASSERT_EQ(expected.size(), 296u);
-    const auto& actual = sngconv::recordtemplate();
+    const auto& actual = sngformat::recordtemplate();
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(actual[i], expected[i]) << "record offset 0x" << std::hex << i;
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sngconv/timesig.h"
+#include "sngformat/meter.h"
 #include "testhelpers.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(TrackBuffer, HeaderCarriesTheMeterCode)
 {
     TrackBuffer track;
     track.ensuremeasures(3);
-    track.measure(1)->settimesig(sngconv::timesigcode(3, 4));
+    track.measure(1)->settimesig(sngformat::metercode(3, 4));
     track.measure(2)->settimesig(0xE1); // the two top bits are not stored
     Bytes out = sngtest::writetrack(track);
     ASSERT_EQ(out.size(), 16u);
@@ -146,7 +146,7 @@ TEST(Timesigcode, Codes)
         {1, 4, 16}, {16, 16, 63}, {250, 4, 9}, // 265 in 8 bits
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sngconv::timesigcode(c.numerator, c.denominator), c.code) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(sngformat::metercode(c.numerator, c.denominator), c.code) << c.numerator << "/" << c.denominator;
 }
 
 } // namespace

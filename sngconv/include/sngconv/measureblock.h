@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "sngconv/timesig.h"
+#include "sngformat/meter.h"
 
 namespace sngconv {
 
@@ -31,7 +31,7 @@ private:
     friend class TrackBuffer;
 
     std::uint32_t length_ = 0;
-    std::uint8_t timesig_ = defaulttimesig;
+    std::uint8_t timesig_ = sngformat::commontime;
     std::int32_t swapoffset_ = -1;
     std::int64_t at_ = -1;        // where the bytes start in the track's memory; -1 when not there (or none)
     std::uint32_t cancelled_ = 0; // events marked as taken back

@@ -6,7 +6,8 @@
 
 #include "messages/messages.h"
 #include "platform/replacefile.h"
-#include "sngconv/songformat.h"
+#include "sngformat/layout.h"
+#include "sngformat/record.h"
 #include "sngconv/songimage.h"
 #include "sngconv/songstream.h"
 
@@ -80,9 +81,9 @@ private:
     bool failed_ = false;
     bool stopped_ = false;
     std::uint64_t total_ = 0;
-    SongRecord records_[songcount];
-    AddressTable addresstable_{};
-    std::uint16_t address_ = baseaddress;
+    sngformat::SongRecord records_[sngformat::songcount];
+    sngformat::AddressTable addresstable_{};
+    std::uint16_t address_ = sngformat::baseaddress;
     int nextslot_ = 0; // songs before this one are written
 };
 

@@ -8,7 +8,8 @@
 #include "messages/messages.h"
 #include "sngconv/barlayout.h"
 #include "sngconv/counts.h"
-#include "sngconv/songformat.h"
+#include "sngformat/layout.h"
+#include "sngformat/record.h"
 #include "sngconv/songstream.h"
 #include "sngconv/swapstore.h"
 #include "sngconv/trackbuffer.h"
@@ -52,7 +53,7 @@ public:
     // Moves the measures of tracks 0 to 15 to the swap file (the song-wide
     // track stays in memory). Called after every successful loading pass.
     void swapout();
-    // Stores timesigcode(numerator, denominator) as the meter code of the
+    // Stores sngformat::metercode(numerator, denominator) as the meter code of the
     // measure when track `track` (0 to 16) has that measure.
     void settimesig(int track, int measure, int numerator, int denominator);
 
@@ -67,7 +68,7 @@ public:
     // What SongFileWriter does with every song of a file, in this order.
     // Fills the song's record (a copy of the record template): name, tempo
     // and channel records, settling the channel defaults in the image.
-    void fillrecord(SongRecord& record);
+    void fillrecord(sngformat::SongRecord& record);
     // The channels' programs, volumes and pans as the record stores them:
     // the drum kit on the drum channel, program 0, volume 100 and the centre
     // where the song set none.
@@ -81,24 +82,24 @@ public:
     // address table entries `firstentry` + 1 to `firstentry` + 17 (the
     // song's track starts being entries `firstentry` to `firstentry` + 16).
     // Returns 1, or 0 after a failure (the reason is in the stream).
-    int writetracks(SongStream& file, AddressTable& addresstable, int firstentry, std::uint16_t& address,
+    int writetracks(SongStream& file, sngformat::AddressTable& addresstable, int firstentry, std::uint16_t& address,
                     messages::Messages& messages);
 
     SwapStore& swap() { return swap_; }
 
 private:
     SwapStore swap_; // declared first: the tracks use it until they are gone
-    std::array<ChannelStart, channelcount> channels_;
+    std::array<ChannelStart, sngformat::channelcount> channels_;
 
 public:
     // Tempo at the start of the song in beats per minute.
     std::int16_t tempo_ = 120;
     // Entry c is 1 when MIDI channel c has events in the file.
-    std::array<std::uint8_t, channelcount> channelused_{};
+    std::array<std::uint8_t, sngformat::channelcount> channelused_{};
     // Song name, NUL-terminated, at most 10 characters; empty until set.
-    std::array<char, namelength + 1> name_{};
+    std::array<char, sngformat::namelength + 1> name_{};
     // Track t = 0 to 15 holds MIDI channel t; track 16 is the song-wide track.
-    std::array<TrackBuffer, trackcount> tracks_;
+    std::array<TrackBuffer, sngformat::trackcount> tracks_;
     // Events were dropped because they lay past measure 32767.
     bool measuresdropped_ = false;
     // The song's bars, which every pass places its events in; made before

@@ -71,7 +71,7 @@ private:
     int pieces_ = 1;
     int next_ = 0;
     std::int16_t tempo_;
-    std::array<ChannelState, channelcount> channels_;
+    std::array<ChannelState, sngformat::channelcount> channels_;
 };
 
 } // namespace sngconv

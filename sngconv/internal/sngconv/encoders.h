@@ -16,21 +16,6 @@
 
 namespace sngconv {
 
-// In a note event, as a start: the note began in an earlier measure; as a
-// length: the note goes on past the end of this measure.
-constexpr std::int16_t continuedposition = sngformat::continued;
-
-// Kind codes in byte 1 of events other than notes.
-using EventKind = sngformat::Kind;
-constexpr EventKind pitchkind = sngformat::pitchbendkind;
-constexpr EventKind aftertouchkind = sngformat::aftertouchkind;
-constexpr EventKind programkind = sngformat::programkind;
-constexpr EventKind controlkind = sngformat::controlkind;
-constexpr EventKind polyaftertouchkind = sngformat::polyaftertouchkind;
-
-// The controller that carries tempo changes on the song-wide track.
-constexpr std::int16_t tempocontroller = sngformat::tempocontroller;
-
 // A note: from a position in its first measure to a position in its last.
 // With `nostart` it has no start of its own (it sounds from before its
 // first measure); with `noend` it has no end (it goes on past its first
