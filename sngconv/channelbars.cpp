@@ -56,36 +56,45 @@ void ChannelBars::reach(std::int16_t bar)
     const std::int16_t from = static_cast<std::int16_t>(cursor_ + 1);
     const std::int16_t to = std::min<std::int16_t>(bar, static_cast<std::int16_t>(t.keptmeasures() - 1));
     cursor_ = bar;
-    if (from <= to && !order_.empty()) {
-        // The notes that sound get their continuing events in the bars
-        // passed, in the order of their starts.
-        dropstopped();
-        events_.resize(4 * order_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i)
-        {
-            const sngformat::EventBytes event = continuing(opens_[std::size_t(order_[i])].note);
-            std::copy(event.begin(), event.end(), events_.begin() + std::ptrdiff_t(4 * i));
-        }
-        for (std::int16_t b = from; b <= to && !events_.empty(); ++b) {
-            const MeasureBlock* m = t.measure(b);
-            if (!m)
-                break;
-            const std::uint32_t offset = m->length();
-            if (!t.append(b, events_.data(), static_cast<std::uint32_t>(events_.size())))
-                continue;
-            for (std::size_t i = 0; i < order_.size(); ++i) {
-                Open& open = opens_[std::size_t(order_[i])];
-                const std::int32_t p = newpiece();
-                pieces_[std::size_t(p)] = {b, offset + static_cast<std::uint32_t>(4 * i), -1};
-                if (open.latest >= 0)
-                    pieces_[std::size_t(open.latest)].next = p;
-                else
-                    open.later = p;
-                open.latest = p;
-            }
+    lay(from, to);
+    leavebehind();
+}
+
+void ChannelBars::lay(std::int16_t from, std::int16_t to)
+{
+    if (from > to || order_.empty())
+        return;
+    TrackBuffer& t = track();
+    // The notes that sound get their continuing events in the bars, in the
+    // order of their starts; those are the notes that started before them
+    // (a note that started in a measure no track can count comes last).
+    dropstopped();
+    std::size_t before = 0;
+    while (before < order_.size() && opens_[std::size_t(order_[before])].note.bar < from)
+        ++before;
+    events_.resize(4 * before);
+    for (std::size_t i = 0; i < before; ++i) {
+        const sngformat::EventBytes event = continuing(opens_[std::size_t(order_[i])].note);
+        std::copy(event.begin(), event.end(), events_.begin() + std::ptrdiff_t(4 * i));
+    }
+    for (std::int16_t b = from; b <= to && !events_.empty(); ++b) {
+        const MeasureBlock* m = t.measure(b);
+        if (!m)
+            break;
+        const std::uint32_t offset = m->length();
+        if (!t.append(b, events_.data(), static_cast<std::uint32_t>(events_.size())))
+            continue;
+        for (std::size_t i = 0; i < before; ++i) {
+            Open& open = opens_[std::size_t(order_[i])];
+            const std::int32_t p = newpiece();
+            pieces_[std::size_t(p)] = {b, offset + static_cast<std::uint32_t>(4 * i), -1};
+            if (open.latest >= 0)
+                pieces_[std::size_t(open.latest)].next = p;
+            else
+                open.later = p;
+            open.latest = p;
         }
     }
-    leavebehind();
 }
 
 // A channel's events come in the order of their starts and change only the
@@ -186,6 +195,17 @@ bool ChannelBars::stop(std::uint8_t key, std::int16_t track, const BarPlace& at,
     const std::int16_t last = measureindex(lastbar);
     const std::int16_t end = static_cast<std::int16_t>(endpos);
     growtrackto(*song_, channel_, int(last) + 1);
+    if (last == INT16_MAX && open.note.bar < INT16_MAX) {
+        // No track can count the measure of the stop (the song says that
+        // later measures are missing): the track gets every measure it
+        // keeps, and the note goes on through all of them instead of ending
+        // the track in a continuation. The bars that the cursor passed
+        // while the track did not hold them get their continuing events now.
+        const TrackBuffer& t = song_->tracks_[channel_];
+        const std::int16_t held = t.keptmeasures();
+        growtrackto(*song_, channel_, t.keeplimit());
+        lay(held, std::min<std::int16_t>(cursor_, static_cast<std::int16_t>(t.keptmeasures() - 1)));
+    }
     reach(last); // the note still sounds there
     open.sounding = false;
     --sounding_;

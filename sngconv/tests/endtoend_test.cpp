@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "conversionhelpers.h"
+#include "sngconv/songset.h"
 
 namespace {
 
@@ -450,6 +451,81 @@ TEST(EndToEnd, MeasuresPast32767AreDroppedNotWrapped)
                                        "note: 1 of 2 notes lie in bars 256 to 65539 and are not stored\n"
                                        "note: tempos above 240 bpm are played at 240 (the song plays 3 s longer)\n");
     EXPECT_EQ(c.status, 0);
+}
+
+// A note whose stop lies in a measure that no track can count goes on through
+// every measure its track keeps: the track does not end in a continuation.
+TEST(EndToEnd, ANoteStoppedPastTheLastCountableMeasureGoesOnThroughTheKeptOnes)
+{
+    // Reported as a fuzzing finding: the only chunk is cut (its length says
+    // far more), and the note-off lies 699050 measures after the note.
+    Track finding;
+    finding.noteon(48, 0, 0, 6).running(2108, {100, 74}).event(0x0FFFFF8E, {0x80, 0, 0xFF});
+    const Bytes midi = Smf(1, 96).ntracks(2).chunk("MTrk", finding.bytes(), 0x64804B00).bytes();
+    ASSERT_EQ(hexof(midi), "4d546864000000060001000200604d54726b64804b0030900006903c644affffff0e8000ff");
+    Converted c = convert(midi);
+    EXPECT_TRUE(c.song.valid()) << sngdump::problemlines(c.song);
+    Lines held{"m0 @48 note C-1 (0) velocity 6 goes on"};
+    for (int m = 1; m < 256; ++m) {
+        held.push_back("m" + std::to_string(m) + " @- note C-1 (0) velocity 6 from earlier measure, goes on");
+        if (m == 5)
+            held.push_back("m5 @236 note E7 (100) velocity 74 goes on");
+    }
+    EXPECT_EQ(trackevents(c.song, 0), held);
+    EXPECT_EQ(c.song.songs[0].tracks[0].endindex, 255);
+
+    // Other shapes of such a file, converted alone and continued in the
+    // later songs. The note C4 starts at the song's start.
+    constexpr std::uint32_t past = 37767u * bar; // measure 37767
+    struct Case {
+        const char* what;
+        Bytes midi;
+        int endindex; // of track 0 converted alone: a longer track keeps its count
+    };
+    Track own, note, off, single, grown, cursor, fast, other, longer;
+    own.noteon(48, 0, 60, 100).noteon(2108, 0, 64, 90).noteoff(past - 2156, 0, 60).end();
+    note.noteon(48, 0, 60, 100).noteon(2108, 0, 64, 90).end();
+    off.noteoff(past, 0, 60).end();
+    single.noteon(48, 0, 60, 100).noteon(2108, 1, 64, 90).noteoff(past - 2156, 0, 60).end();
+    // The track holds the note's first measure already.
+    grown.noteon(0, 0, 50, 80).noteon(bar + 10, 0, 60, 100).noteoff(5 * bar, 0, 50).noteoff(past - 6 * bar - 10, 0, 60).end();
+    // The channel's cursor passes the measures the track does not hold yet
+    // (a bend past the countable measures is dropped); the note D4 is never
+    // stopped. A fast tempo keeps the pauses short enough to be read.
+    fast.tempo(0, 1).end();
+    cursor.noteon(0, 0, 60, 100).noteon(3 * bar, 0, 62, 90).pitchbend(32777u * bar - 3 * bar, 0, 0x2100)
+        .noteoff(past - 32777u * bar, 0, 60).end();
+    other.noteon(0, 0, 60, 100).control(300 * bar, 1, 7, 90).noteoff(past - 300 * bar, 0, 60).end();
+    longer.noteon(0, 0, 60, 100).control(300 * bar, 0, 7, 90).noteoff(past - 300 * bar, 0, 60).end();
+    const Case cases[] = {
+        {"the stop in the note's track", format1(96, Track().end(), {own}), 255},
+        {"the stop in another track", format1(96, Track().end(), {note, off}), 255},
+        {"format 0", Smf(0, 96).track(single).bytes(), 255},
+        {"the track past the note's first measure already", format1(96, Track().end(), {grown}), 255},
+        {"the cursor past the measures held", format1(96, fast, {cursor}), 255},
+        {"another channel past measure 256", format1(96, Track().end(), {other}), 255},
+        {"the note's channel past measure 256", format1(96, Track().end(), {longer}), 300},
+    };
+    const std::string goeson = "@- note C4 (60) velocity 100 from earlier measure, goes on";
+    for (const Case& k : cases) {
+        c = convert(k.midi);
+        EXPECT_TRUE(c.song.valid()) << k.what << "\n" << sngdump::problemlines(c.song);
+        EXPECT_EQ(c.song.songs[0].tracks[0].measures.size(), 256u) << k.what;
+        EXPECT_EQ(c.song.songs[0].tracks[0].endindex, k.endindex) << k.what;
+        EXPECT_EQ(measureevents(c.song, 0, 255), Lines{goeson}) << k.what;
+
+        testsupport::TempDir dir;
+        const std::string in = dir.write("in.mid", k.midi);
+        const std::string out = dir.file("out.sng");
+        sngtest::CapturedMessages captured;
+        sngconv::convertset({in}, out.c_str(), true, captured.messages);
+        const sngdump::Song continued = sngdump::readsong(testsupport::TempDir::read(out));
+        EXPECT_TRUE(continued.valid()) << k.what << ", continued\n" << sngdump::problemlines(continued);
+        for (int s = 0; s < 10; ++s) {
+            ASSERT_EQ(continued.songs[s].tracks[0].measures.size(), 256u) << k.what << ", continued, song " << s;
+            EXPECT_EQ(continued.songs[s].tracks[0].measures[128].events.size(), 1u) << k.what << ", continued, song " << s;
+        }
+    }
 }
 
 // ---- Diagnostics ------------------------------------------------------------------------------------------

@@ -39,6 +39,7 @@ public:
     // Measures past `count` are counted but not kept (no bytes, no block):
     // the song file cannot store them. All are kept unless limited.
     void keeponly(std::int16_t count) { keep_ = count; }
+    std::int16_t keeplimit() const { return keep_; }
     std::int16_t keptmeasures() const { return static_cast<std::int16_t>(measures_.size()); }
 
     // Makes sure the track has at least `count` measures, adding empty ones

@@ -58,8 +58,10 @@ public:
     // that started first; of several that started at once, the last; and
     // once a note of the note-off's own track has been met in the order of
     // their starts, notes of other tracks after it are not considered) at
-    // `at`, laid out by `layout` (null when the note was not placed). False
-    // when it stops none.
+    // `at`, laid out by `layout` (null when the note was not placed). A
+    // stop in a measure that no track can count makes the track hold every
+    // measure it keeps, and the note goes on through them all. False when it
+    // stops none.
     bool stop(std::uint8_t key, std::int16_t track, const BarPlace& at, const BarLayout* layout);
     // The end of the reading: the notes still sounding stay one event in
     // their first bar. Returns how many there were.
@@ -83,6 +85,9 @@ private:
 
     TrackBuffer& track() { return song_->tracks_[channel_]; }
     std::int32_t newopen();
+    // Puts the continuing events of the sounding notes into the bars from
+    // `from` to `to` (those the track holds).
+    void lay(std::int16_t from, std::int16_t to);
     // Frees the places of the stopped notes in order_.
     void dropstopped();
     std::int32_t newpiece();
