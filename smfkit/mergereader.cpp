@@ -5,6 +5,24 @@
 
 namespace smfkit {
 
+namespace {
+
+// Puts `k` into the heap of the tracks' next keys (the smallest on top),
+// rising from the hole at `at` past every parent that is larger.
+inline void rise(std::uint64_t* heap, std::size_t at, std::uint64_t k)
+{
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 2;
+        if (heap[parent] <= k)
+            break;
+        heap[at] = heap[parent];
+        at = parent;
+    }
+    heap[at] = k;
+}
+
+} // namespace
+
 MidiMergeReader::MidiMergeReader(const char* filename, std::FILE* file, int mode)
     : MidiReader(filename, file, mode)
 {
@@ -46,15 +64,7 @@ void MidiMergeReader::setup()
 void MidiMergeReader::queue(std::uint64_t k)
 {
     next_.push_back(k); // within the capacity reserved for every track
-    std::size_t at = next_.size() - 1;
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 2;
-        if (next_[parent] <= k)
-            break;
-        next_[at] = next_[parent];
-        at = parent;
-    }
-    next_[at] = k;
+    rise(next_.data(), next_.size() - 1, k);
 }
 
 void MidiMergeReader::requeue(std::uint64_t k)
@@ -71,14 +81,7 @@ void MidiMergeReader::requeue(std::uint64_t k)
         heap[at] = heap[child];
         at = child;
     }
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 2;
-        if (heap[parent] <= k)
-            break;
-        heap[at] = heap[parent];
-        at = parent;
-    }
-    heap[at] = k;
+    rise(heap, at, k);
 }
 
 void MidiMergeReader::dropfirst()
