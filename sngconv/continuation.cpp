@@ -46,7 +46,7 @@ Continuation::Continuation(SongImage& song) : song_(song), tempo_(song.tempo_)
     for (int c = 0; c < sngformat::channelcount; ++c) {
         ChannelState& ch = channels_[c];
         const ChannelStart& start = song.channel(c);
-        ch.bank = c == drumchannel ? drumbank : start.bank.value_or(normalbank);
+        ch.bank = c == sngformat::drumchannel ? sngformat::drumbank : start.bank.value_or(sngformat::normalbank);
         ch.program = *start.program;
         ch.volume = *start.volume;
         ch.pan = *start.pan;
@@ -92,9 +92,9 @@ void Continuation::take(int t, const std::uint8_t* e)
         ch.bank = data2;
         break;
     case sngformat::controlkind:
-        if (data1 == volumecontroller) {
+        if (data1 == sngformat::volumecontroller) {
             ch.volume = data2;
-        } else if (data1 == pancontroller) {
+        } else if (data1 == sngformat::pancontroller) {
             ch.pan = panscale(data2);
         } else if (data1 == resetcontrollers) {
             ch.controllers.clear();

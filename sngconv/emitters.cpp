@@ -119,18 +119,18 @@ int emitcontrol(SongImage& song, int channel, std::int16_t measure, std::int16_t
     bool starting = false;
     if (atsongstart(measure, pos)) {
         starting = controller == bankselectcontroller || controller == bankselectlowcontroller
-                || (controller == pancontroller && song.channel(channel).firstpan)
-                || (controller == volumecontroller && song.channel(channel).firstvolume);
+                || (controller == sngformat::pancontroller && song.channel(channel).firstpan)
+                || (controller == sngformat::volumecontroller && song.channel(channel).firstvolume);
     }
     // Only the channel's first volume and first pan can be starting values.
-    if (controller == volumecontroller)
+    if (controller == sngformat::volumecontroller)
         song.channel(channel).firstvolume = false;
-    if (controller == pancontroller)
+    if (controller == sngformat::pancontroller)
         song.channel(channel).firstpan = false;
     if (starting) {
-        if (controller == volumecontroller && !song.channel(channel).volume)
+        if (controller == sngformat::volumecontroller && !song.channel(channel).volume)
             song.channel(channel).volume = value;
-        if (controller == pancontroller)
+        if (controller == sngformat::pancontroller)
             song.channel(channel).pan = panscale(value);
         return 1;
     }

@@ -80,8 +80,8 @@ void SongImage::settlechannels()
     for (int c = 0; c < sngformat::channelcount; ++c) {
         ChannelStart& ch = channels_[c];
         // Channel 10 is the drum channel and always plays the drum kit.
-        if (c == drumchannel)
-            ch.program = drumkit;
+        if (c == sngformat::drumchannel)
+            ch.program = sngformat::drumkit;
         else if (!ch.program)
             ch.program = defaults.program;
         if (!ch.volume)

@@ -51,17 +51,9 @@ constexpr std::int16_t panscale(std::int16_t value)
 // choose the bank of the next program change and become no event of their own.
 constexpr int bankselectcontroller = 0;
 constexpr int bankselectlowcontroller = 32;
-// The controllers of the song record's channel volume and pan.
-using sngformat::pancontroller;
-using sngformat::volumecontroller;
 
-// Bank codes of the i3 program change.
-constexpr std::int16_t normalbank = sngformat::normalbank;
-constexpr std::int16_t drumbank = sngformat::drumbank;
-// The channel (0..15) of the drums, MIDI channel 10, and its program.
-using sngformat::drumchannel;
-constexpr std::int16_t drumkit = sngformat::drumkit;
-
+// An i3 program change: its bank code (sngformat::normalbank or drumbank)
+// and program.
 struct ProgramCode {
     std::int16_t bank;
     std::int16_t program;
@@ -74,9 +66,9 @@ constexpr ProgramCode programcode(int channel, int bankmsb, int banklsb, int pro
 {
     (void)bankmsb;
     (void)banklsb;
-    if (channel == drumchannel)
-        return {drumbank, drumkit};
-    return {normalbank, static_cast<std::int16_t>(program)};
+    if (channel == sngformat::drumchannel)
+        return {sngformat::drumbank, sngformat::drumkit};
+    return {sngformat::normalbank, static_cast<std::int16_t>(program)};
 }
 
 // The tempo range the instrument stores.
