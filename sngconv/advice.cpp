@@ -47,9 +47,9 @@ std::vector<std::string> advice(const Report& r)
     }
     // A change of less than half a second is not worth a word.
     if (wholeseconds(r.tempotime.slow) > 0)
-        notes.push_back(clampnote("below", slowesttempo, r.tempotime.slow));
+        notes.push_back(clampnote("below", sngformat::slowesttempo, r.tempotime.slow));
     if (wholeseconds(r.tempotime.fast) > 0)
-        notes.push_back(clampnote("above", fastesttempo, r.tempotime.fast));
+        notes.push_back(clampnote("above", sngformat::fastesttempo, r.tempotime.fast));
     if (c.damaged)
         notes.push_back(r.barsneeded > 0 ? "the file is damaged; the song ends in bar " + std::to_string(r.barsneeded - 1)
                                          : std::string("the file is damaged; the song is empty"));

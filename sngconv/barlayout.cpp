@@ -75,7 +75,7 @@ BarLayout::BarLayout(const tempomap::MeasureTable& measures, int unitsperbeat, b
         if (unitsperbeat <= 0) {
             // No lengths: all of time is one measure.
         } else if (!m.cut && hascode(m.numerator, m.denominator)
-                   && std::int64_t(i3unitsperbeat) * sixteenthsperbeat * m.numerator
+                   && std::int64_t(sngformat::unitsperbeat) * sixteenthsperbeat * m.numerator
                           <= std::int64_t(longestcodedmeasure) * m.denominator) {
             run.codedlength = toi3units(std::uint32_t(length), unitsperbeat);
             run.sixteenths = longestbar * m.numerator / m.denominator;
@@ -141,7 +141,7 @@ BarPlace BarLayout::at(std::uint32_t time) const
         return {run.firstbar, 0};
     const std::int64_t index = m.number - run.first;
     // The exact position in the measure: long measures reach far past 16 bits.
-    const std::int64_t pos = std::int64_t(i3unitsperbeat) * std::int64_t(time - m.start) / unitsperbeat_;
+    const std::int64_t pos = std::int64_t(sngformat::unitsperbeat) * std::int64_t(time - m.start) / unitsperbeat_;
     switch (run.kind) {
     case Kind::coded: break;
     case Kind::split: {

@@ -23,10 +23,10 @@ TempoTime TempoClock::at(std::uint32_t time) const
     // A tempo of 0 (a damaged file) has no playing time to compare with.
     TempoTime t = before_;
     const std::int64_t units = time > from_ && msperbeat_ > 0 ? time - from_ : 0;
-    if (bpm_ < slowesttempo)
-        t.slow += units * (microsecondsperminute / slowesttempo - msperbeat_);
-    else if (bpm_ > fastesttempo)
-        t.fast += units * (microsecondsperminute / fastesttempo - msperbeat_);
+    if (bpm_ < sngformat::slowesttempo)
+        t.slow += units * (microsecondsperminute / sngformat::slowesttempo - msperbeat_);
+    else if (bpm_ > sngformat::fastesttempo)
+        t.fast += units * (microsecondsperminute / sngformat::fastesttempo - msperbeat_);
     return t;
 }
 

@@ -10,9 +10,6 @@
 
 namespace sngconv {
 
-// i3 positions count 96 units per beat.
-constexpr int i3unitsperbeat = sngformat::unitsperbeat;
-
 // A time inside a measure, in units of the MIDI file (`unitsperbeat` per
 // beat), as an i3 position: unchanged at 96 units per beat, else
 // 96 x units / unitsperbeat truncated, the product in 64 bits so that no
@@ -21,11 +18,11 @@ constexpr int i3unitsperbeat = sngformat::unitsperbeat;
 // them. 0 when the file has no units per beat.
 constexpr std::int16_t toi3units(std::uint32_t units, int unitsperbeat)
 {
-    if (unitsperbeat == i3unitsperbeat)
+    if (unitsperbeat == sngformat::unitsperbeat)
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(units));
     if (unitsperbeat <= 0)
         return 0;
-    const std::uint64_t scaled = std::uint64_t(i3unitsperbeat) * units / std::uint64_t(unitsperbeat);
+    const std::uint64_t scaled = std::uint64_t(sngformat::unitsperbeat) * units / std::uint64_t(unitsperbeat);
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(scaled));
 }
 
@@ -71,15 +68,13 @@ constexpr ProgramCode programcode(int channel, int bankmsb, int banklsb, int pro
     return {sngformat::normalbank, static_cast<std::int16_t>(program)};
 }
 
-// The tempo range the instrument stores.
-constexpr std::int32_t slowesttempo = sngformat::slowesttempo;
-constexpr std::int32_t fastesttempo = sngformat::fastesttempo;
-
 // Beats per minute clamped to 40..240, taken whole before clamping: a tempo
 // of 916 microseconds per beat is 65502 beats per minute, the fastest tempo.
 constexpr std::int16_t clamptempo(std::int32_t bpm)
 {
-    return static_cast<std::int16_t>(bpm < slowesttempo ? slowesttempo : bpm > fastesttempo ? fastesttempo : bpm);
+    return static_cast<std::int16_t>(bpm < sngformat::slowesttempo   ? sngformat::slowesttempo
+                                     : bpm > sngformat::fastesttempo ? sngformat::fastesttempo
+                                                                     : bpm);
 }
 
 // A measure number as the emitters and encoders take it (signed 16 bits).
