@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fileio.h"
+#include "programs.h"
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
@@ -21,17 +22,8 @@ using testsupport::Smf;
 using testsupport::TempDir;
 using testsupport::Track;
 
-Ran tunepack(const TempDir& dir, const std::vector<std::string>& args)
-{
-    return testsupport::run({TUNEPACK_EXE, args, dir.path().u8string(), {}});
-}
-
-Bytes song(const char* name, int key)
-{
-    Track t;
-    t.trackname(0, name).noteon(0, 0, key, 100).noteoff(96, 0, key).noteon(0, 1, key + 4, 90).noteoff(192, 1, key + 4);
-    return Smf(0, 96).track(t.end()).bytes();
-}
+using apptests::song;
+using apptests::tunepack;
 
 // A file cut inside its track: converted as far as it goes, with an error.
 Bytes damaged()

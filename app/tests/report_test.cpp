@@ -8,6 +8,7 @@
 
 #include "platform/fileio.h"
 #include "testsupport/json.h"
+#include "programs.h"
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
@@ -23,10 +24,7 @@ using testsupport::Track;
 
 constexpr int bar = 384; // units of a 4/4 measure at 96 per beat
 
-Ran tunepack(const TempDir& dir, const std::vector<std::string>& args)
-{
-    return testsupport::run({TUNEPACK_EXE, args, dir.path().u8string()});
-}
+using apptests::tunepack;
 
 // Everything the song file cannot hold, each a known number of times: 2
 // system exclusive messages, 4 texts (a copyright, a marker, a second

@@ -21,6 +21,7 @@
 #endif
 
 #include "platform/fileio.h"
+#include "programs.h"
 #include "testsupport/process.h"
 #include "testsupport/smfbuilder.h"
 #include "testsupport/tempdir.h"
@@ -32,15 +33,7 @@ using testsupport::Bytes;
 using testsupport::Ran;
 using testsupport::TempDir;
 
-// Runs tunepack with `args` in `dir`.
-Ran tunepack(const TempDir& dir, const std::vector<std::string>& args, const testsupport::Run& extra = {})
-{
-    testsupport::Run r = extra;
-    r.program = TUNEPACK_EXE;
-    r.args = args;
-    r.workdir = dir.path().u8string();
-    return testsupport::run(r);
-}
+using apptests::tunepack;
 
 Ran sngdump(const TempDir& dir, const std::vector<std::string>& args)
 {
