@@ -75,15 +75,16 @@ std::int32_t MidiReader::readevent(std::int32_t trackend)
     if (eof_)
         return 0;
     eventstart_ = pos_;
-    int status;
     const unsigned char* next = peek(1);
-    if (next && *next < 0x80 && runningstatus_ >= 0) {
-        status = runningstatus_;
-    } else {
-        status = readbyte();
-        if (status < 0)
-            return 0;
+    if (!next) {
+        readbyte(); // reports the cut
+        return 0;
     }
+    int status = *next;
+    if (status < 0x80 && runningstatus_ >= 0)
+        status = runningstatus_;
+    else
+        ++pos_; // the status byte looked at is taken
     if (status < 0x80) {
         char message[40];
         std::snprintf(message, sizeof message, "illegal midi command %02X", status);

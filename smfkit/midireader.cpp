@@ -88,9 +88,15 @@ std::uint32_t MidiReader::readlong()
 
 std::uint32_t MidiReader::readvarlen()
 {
-    // The bytes of a whole number are usually at hand: they are read at once.
-    const std::uint32_t n = std::min(available(pos_), 4u);
-    if (const unsigned char* p = peek(n)) {
+    // The bytes of a whole number are usually at hand: they are read at once
+    // (four bytes always hold the whole number; fewer near the file's end).
+    std::uint32_t n = 4;
+    const unsigned char* p = peek(n);
+    if (!p) {
+        n = std::min(available(pos_), 4u);
+        p = peek(n);
+    }
+    if (p) {
         std::uint32_t value = 0;
         if (const int k = varlenat(p, n, value)) {
             varlenbytes_ = static_cast<std::uint8_t>(k);
