@@ -1,6 +1,7 @@
 // Floppy disk images in memory: new disks, files in and out, refusals that
 // leave the disk as it was, and damaged images.
 #include "fatdisk/disk.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 using fatdisk::Disk;
 using fatdisk::Format;
 
-Bytes pattern(std::size_t size, unsigned seed)
-{
-    Bytes b(size);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& v : b) {
-        x = x * 1103515245u + 12345u;
-        v = std::uint8_t(x >> 16);
-    }
-    return b;
-}
-
-const fatdisk::Stamp when{2024, 5, 17, 13, 45, 30};
+using fatdisktests::pattern;
+using fatdisktests::when;
 
 Disk loaded(Bytes bytes)
 {

@@ -1,6 +1,7 @@
 // Disk images checked against mtools and dosfstools: what is made here they
 // read and find sound, and what they make is read and changed here.
 #include "fatdisk/disk.h"
+#include "testfiles.h"
 
 #include "testsupport/disktools.h"
 #include "testsupport/tempdir.h"
@@ -17,18 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 using testsupport::disktool;
 using testsupport::disktools;
 
-Bytes pattern(std::size_t size, unsigned seed)
-{
-    Bytes b(size);
-    std::uint32_t x = seed * 2654435761u + 7;
-    for (auto& v : b) {
-        x = x * 1103515245u + 12345u;
-        v = std::uint8_t(x >> 16);
-    }
-    return b;
-}
-
-const fatdisk::Stamp when{2024, 5, 17, 13, 45, 30};
+using fatdisktests::pattern;
+using fatdisktests::when;
 
 #define NEED_DISK_TOOLS()                                         \
     do {                                                          \
