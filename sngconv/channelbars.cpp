@@ -214,7 +214,8 @@ bool ChannelBars::stop(std::uint8_t key, std::int16_t track, const BarPlace& at,
             noteevent({open.note.pos, end, databyte(open.note.key), databyte(open.note.velocity)});
         song_->tracks_[channel_].patch(open.note.bar, static_cast<std::uint32_t>(open.first), event.data());
     }
-    settle(open, last, end);
+    if (open.later >= 0) // most notes end in the bar they start in
+        settle(open, last, end);
     return true;
 }
 
