@@ -9,10 +9,7 @@ namespace {
 
 std::size_t leavesfor(std::size_t tracks)
 {
-    std::size_t leaves = 1;
-    while (leaves < tracks)
-        leaves *= 2;
-    return leaves;
+    return tracks > 0 ? tracks : 1;
 }
 
 } // namespace

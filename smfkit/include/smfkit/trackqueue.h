@@ -3,12 +3,12 @@
 //
 // A key is the time in the high 32 bits and the track's index in the low 32
 // bits, so keys are unique and their order is the reading order. The queue
-// is a tournament (a loser tree): the tracks are the leaves of a complete
-// binary tree, each inner node keeps the key that lost the match played
-// there, and the winner is the first track. Only the first track ever gets
-// a new key, and a new key replays the matches on its own way to the root:
-// one comparison per level, log2 of the tracks rounded up, with no search
-// for the smaller child as a heap makes.
+// is a tournament (a loser tree): the n tracks are the leaves of a binary
+// tree (leaf i at n + i, node k above 2k and 2k + 1), each inner node keeps
+// the key that lost the match played there, and the winner is the first
+// track. Only the first track ever gets a new key, and a new key replays
+// the matches on its own way to the root: one comparison per level, about
+// log2 n of them, with no search for the smaller child as a heap makes.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +66,8 @@ private:
     void startleaves(std::size_t tracks);
     void playall();
 
-    std::size_t leaves_ = 1;            // the tracks, rounded up to a power of two
-    std::vector<std::uint64_t> losers_; // inner nodes 1..leaves_-1; then room for the leaves while starting
+    std::size_t leaves_ = 1;            // the tracks (at least one leaf)
+    std::vector<std::uint64_t> losers_; // inner nodes 1..leaves_-1; while starting, the leaves after them
     std::uint64_t first_ = none;
 };
 
