@@ -47,10 +47,8 @@ std::int32_t ChannelBars::newpiece()
     return static_cast<std::int32_t>(pieces_.size() - 1);
 }
 
-void ChannelBars::reach(std::int16_t bar)
+void ChannelBars::moveto(std::int16_t bar)
 {
-    if (bar <= cursor_)
-        return;
     TrackBuffer& t = track();
     growtrackto(*song_, channel_, int(bar) + 1);
     const std::int16_t from = static_cast<std::int16_t>(cursor_ + 1);
