@@ -5,24 +5,6 @@
 
 namespace smfkit {
 
-namespace {
-
-// Puts `k` into the heap of the tracks' next keys (the smallest on top),
-// rising from the hole at `at` past every parent that is larger.
-inline void rise(std::uint64_t* heap, std::size_t at, std::uint64_t k)
-{
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 2;
-        if (heap[parent] <= k)
-            break;
-        heap[at] = heap[parent];
-        at = parent;
-    }
-    heap[at] = k;
-}
-
-} // namespace
-
 MidiMergeReader::MidiMergeReader(const char* filename, std::FILE* file, int mode)
     : MidiReader(filename, file, mode)
 {
@@ -53,43 +35,28 @@ void MidiMergeReader::setup()
     const std::size_t n = static_cast<std::size_t>(ntracks_);
     try {
         tracks_.resize(n);
-        next_.reserve(n);
     } catch (const std::bad_alloc&) {
+    }
+    if (tracks_.size() != n || !next_.reserve(n)) {
         tracks_.clear();
-        next_.clear();
         ntracks_ = 0;
     }
 }
 
-void MidiMergeReader::queue(std::uint64_t k)
+void MidiMergeReader::followprogress(std::int32_t pos)
 {
-    next_.push_back(k); // within the capacity reserved for every track
-    rise(next_.data(), next_.size() - 1, k);
-}
-
-void MidiMergeReader::requeue(std::uint64_t k)
-{
-    // The hole at the top goes down the smaller children to a leaf, and the
-    // key rises from there to its place: a new time is mostly later than
-    // most of the others, so that rise is short.
-    const std::size_t n = next_.size();
-    std::uint64_t* heap = next_.data();
-    std::size_t at = 0;
-    for (std::size_t child = 1; child < n; child = 2 * at + 1) {
-        if (child + 1 < n && heap[child + 1] < heap[child])
-            ++child;
-        heap[at] = heap[child];
-        at = child;
+    if (pos < nextprogress_)
+        return;
+    const std::int64_t longest = static_cast<std::uint32_t>(longestlength_);
+    const std::int64_t begin = std::int64_t(tracks_[std::size_t(longesttrack_)].end) - longest;
+    const std::int64_t done = (std::int64_t(pos) - begin) * 100 / longest;
+    const int percentage = static_cast<int>(std::clamp<std::int64_t>(done, 0, 100));
+    if (percentage > percent_) {
+        percent_ = static_cast<std::int16_t>(percentage);
+        progress(percentage);
     }
-    rise(heap, at, k);
-}
-
-void MidiMergeReader::dropfirst()
-{
-    const std::uint64_t last = next_.back();
-    next_.pop_back();
-    if (!next_.empty())
-        requeue(last);
+    // The first position whose percentage is higher: (p - begin) * 100 >= (percent + 1) * longest.
+    nextprogress_ = percent_ >= 100 ? INT64_MAX : begin + ((percent_ + 1) * longest + 99) / 100;
 }
 
 int MidiMergeReader::read()
@@ -125,7 +92,6 @@ int MidiMergeReader::mergestart()
         return 0;
     const int count = std::min<int>(ntracks_, static_cast<int>(tracks_.size()));
     std::fill(tracks_.begin(), tracks_.end(), TrackState{});
-    next_.clear();
 
     // Walk the chunks without parsing events; each track's first delta time
     // tells when its first event is due.
@@ -159,9 +125,9 @@ int MidiMergeReader::mergestart()
         found = i + 1;
     }
     options_ = options;
-    for (int i = 0; i < found; ++i)
-        if (!tracks_[i].done)
-            queue(key(tracks_[i].time, i));
+    next_.start(std::size_t(found), [this](std::size_t i) {
+        return tracks_[i].done ? TrackQueue::none : TrackQueue::key(tracks_[i].time, std::uint32_t(i));
+    });
     if (found < count) {
         // Track chunk `found` is missing or cut (the error has been printed):
         // the reading goes on with the tracks before it, if there are any.
@@ -172,6 +138,8 @@ int MidiMergeReader::mergestart()
         stoptrack_ = false;
     }
     percent_ = 0;
+    // Past every position when there is nothing to follow.
+    nextprogress_ = longestlength_ != 0 ? 0 : INT64_MAX;
     time_ = 0;
     return 1;
 }
@@ -180,7 +148,7 @@ int MidiMergeReader::mergestep()
 {
     if (next_.empty())
         return 0;
-    const std::uint32_t t = std::uint32_t(next_.front() >> 32);
+    const std::uint32_t t = TrackQueue::timeof(next_.first());
 
     // The tempo in force before any event of this step applies to the advance.
     const std::uint32_t advance = t - static_cast<std::uint32_t>(time_);
@@ -188,20 +156,12 @@ int MidiMergeReader::mergestep()
     addtime(advance, ms_, msfraction_);
 
     // The tracks due at t, in index order, each with all its events due then.
-    while (!next_.empty() && std::uint32_t(next_.front() >> 32) == t) {
-        const std::int32_t i = std::int32_t(next_.front() & 0xFFFFFFFF);
-        TrackState& track = tracks_[i];
+    while (!next_.empty() && TrackQueue::timeof(next_.first()) == t) {
+        const std::int32_t i = std::int32_t(TrackQueue::trackof(next_.first()));
+        TrackState& track = tracks_[std::size_t(i)];
         for (;;) {
-            const std::uint32_t longest = static_cast<std::uint32_t>(longestlength_);
-            if (i == longesttrack_ && longest > 0) {
-                const std::int64_t begin = static_cast<std::int64_t>(track.end) - longest;
-                const std::int64_t done = (static_cast<std::int64_t>(track.pos) - begin) * 100 / longest;
-                const int percentage = static_cast<int>(std::clamp<std::int64_t>(done, 0, 100));
-                if (percentage > percent_) {
-                    percent_ = static_cast<std::int16_t>(percentage);
-                    progress(percentage);
-                }
-            }
+            if (i == longesttrack_)
+                followprogress(track.pos);
             track_ = static_cast<std::int16_t>(i + 1);
             runningstatus_ = track.status;
             pos_ = track.pos;
@@ -212,7 +172,7 @@ int MidiMergeReader::mergestep()
             }
             if (stoptrack_ || pos_ >= track.end) {
                 track.done = true;
-                dropfirst();
+                next_.dropfirst();
                 break;
             }
             track.status = runningstatus_;
@@ -222,7 +182,7 @@ int MidiMergeReader::mergestep()
             if (timewraps(track.time, delta)) {
                 largepause(static_cast<std::int32_t>(delta));
                 track.done = true;
-                dropfirst();
+                next_.dropfirst();
                 break;
             }
             track.time += delta;
@@ -230,7 +190,7 @@ int MidiMergeReader::mergestep()
                 largepause(static_cast<std::int32_t>(delta)); // a warning only; the merged time decides
             track.pos = pos_;
             if (track.time != t) {
-                requeue(key(track.time, i));
+                next_.replacefirst(TrackQueue::key(track.time, std::uint32_t(i)));
                 break;
             }
         }

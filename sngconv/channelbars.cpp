@@ -47,10 +47,8 @@ std::int32_t ChannelBars::newpiece()
     return static_cast<std::int32_t>(pieces_.size() - 1);
 }
 
-void ChannelBars::reach(std::int16_t bar)
+void ChannelBars::moveto(std::int16_t bar)
 {
-    if (bar <= cursor_)
-        return;
     TrackBuffer& t = track();
     growtrackto(*song_, channel_, int(bar) + 1);
     const std::int16_t from = static_cast<std::int16_t>(cursor_ + 1);
@@ -214,7 +212,8 @@ bool ChannelBars::stop(std::uint8_t key, std::int16_t track, const BarPlace& at,
             noteevent({open.note.pos, end, databyte(open.note.key), databyte(open.note.velocity)});
         song_->tracks_[channel_].patch(open.note.bar, static_cast<std::uint32_t>(open.first), event.data());
     }
-    settle(open, last, end);
+    if (open.later >= 0) // most notes end in the bar they start in
+        settle(open, last, end);
     return true;
 }
 

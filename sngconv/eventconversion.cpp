@@ -18,15 +18,12 @@ constexpr std::int16_t bendcentre = 8192;
 
 } // namespace
 
-const ChannelCollector::Place& ChannelCollector::here()
+void ChannelCollector::locate()
 {
-    if (placetime_ != std::int64_t(std::uint32_t(time_))) {
-        const BarPlace at = song_->bars_->at(std::uint32_t(time_));
-        // Positions lie inside their bar, below 510.
-        place_ = {at.bar, measureindex(at.bar), static_cast<std::int16_t>(at.pos)};
-        placetime_ = std::uint32_t(time_);
-    }
-    return place_;
+    const BarPlace at = song_->bars_->at(std::uint32_t(time_));
+    // Positions lie inside their bar, below 510.
+    place_ = {at.bar, measureindex(at.bar), static_cast<std::int16_t>(at.pos)};
+    placetime_ = std::uint32_t(time_);
 }
 
 const BarLayout* ChannelCollector::placing(int channel)

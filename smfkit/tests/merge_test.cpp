@@ -271,10 +271,17 @@ TEST(Merge, ProgressRisesAndEndsWithOneHundred)
                 hundred = i;
         }
     }
-    ASSERT_GE(percents.size(), 10u);
-    for (std::size_t i = 1; i < percents.size(); ++i)
-        EXPECT_GT(percents[i], percents[i - 1]);
-    EXPECT_EQ(percents.back(), 100);
+    // The longest track (t1: 200 events of 4 bytes, then 4 of its end)
+    // decides: each percentage its events' positions reach, once, rising.
+    const int length = 200 * 4 + 4;
+    std::vector<int> expected;
+    for (int k = 0; k <= 200; ++k) {
+        const int percent = (4 * k + 1) * 100 / length; // just after the event's delta time
+        if (percent > (expected.empty() ? 0 : expected.back()))
+            expected.push_back(percent);
+    }
+    expected.push_back(100);
+    EXPECT_EQ(percents, expected);
     EXPECT_EQ(m.reader->log.at(hundred + 1).call, "endoffile()");
     EXPECT_EQ(hundred + 2, m.reader->log.size());
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "smfkit/midireader.h"
+#include "smfkit/trackqueue.h"
 
 namespace smfkit {
 
@@ -46,18 +47,10 @@ public:
 
 private:
     void setup();
-    // The tracks not done, keyed by the time of their next event and then
-    // by index (time in the high 32 bits), in a binary heap whose first
-    // element is the next track to read.
-    static std::uint64_t key(std::uint32_t time, std::int32_t track)
-    {
-        return std::uint64_t(time) << 32 | std::uint32_t(track);
-    }
-    void queue(std::uint64_t key);
-    // Replaces the first element (a new time for the same track, or the
-    // last element when `key` is none) and restores the heap.
-    void requeue(std::uint64_t key);
-    void dropfirst();
+    // The progress percentage of the longest track at its position `pos`,
+    // reported when it has risen; the position at which it next rises is
+    // kept, so that most events cost one comparison.
+    void followprogress(std::int32_t pos);
 
 protected:
     // The reading state of one track chunk.
@@ -71,11 +64,12 @@ protected:
     // One element per track; element i belongs to track i + 1. Empty when the
     // header was not readable or announced no tracks.
     std::vector<TrackState> tracks_;
-    // The keys of the tracks not done: each track's turn costs the logarithm
-    // of the number of tracks, not a pass over all of them.
-    std::vector<std::uint64_t> next_;
+    // The tracks not done: each track's turn costs the logarithm of the
+    // number of tracks, not a pass over all of them.
+    TrackQueue next_;
     std::int16_t longesttrack_ = 0;         // index of the longest track chunk (progress follows it)
     std::int32_t longestlength_ = 0;        // that chunk's length
+    std::int64_t nextprogress_ = 0;         // the longest track's position where the percentage next rises
     bool headerok_ = false;                 // the constructor could read the header
 };
 

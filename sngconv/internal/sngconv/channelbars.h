@@ -46,7 +46,11 @@ public:
     ChannelBars(SongImage& song, int channel) : song_(&song), channel_(channel) {}
 
     // Moves the cursor to `bar` before something is put there.
-    void reach(std::int16_t bar);
+    void reach(std::int16_t bar)
+    {
+        if (bar > cursor_)
+            moveto(bar);
+    }
     // Appends a 4-byte event to `bar`.
     int append(std::int16_t bar, const std::uint8_t* event);
 
@@ -84,6 +88,8 @@ private:
     };
 
     TrackBuffer& track() { return song_->tracks_[channel_]; }
+    // Moves the cursor on to a later bar.
+    void moveto(std::int16_t bar);
     std::int32_t newopen();
     // Puts the continuing events of the sounding notes into the bars from
     // `from` to `to` (those the track holds).

@@ -98,7 +98,14 @@ private:
         std::int16_t measure; // as the tracks take it
         std::int16_t pos;
     };
-    const Place& here();
+    const Place& here()
+    {
+        if (placetime_ != std::int64_t(std::uint32_t(time_)))
+            locate();
+        return place_;
+    }
+    // Finds the place of a time the reading has newly reached.
+    void locate();
     // The layout, when events can be placed: null without bars or units per
     // beat. Marks the channel (0..15) as seen first.
     const BarLayout* placing(int channel);
