@@ -139,18 +139,17 @@ const BarLayout::Found& BarLayout::find(std::uint32_t time) const
     return last_;
 }
 
-BarPlace BarLayout::at(std::uint32_t time) const
+BarPlace BarLayout::place(std::uint32_t time) const
 {
     const Found& found = find(time);
     const tempomap::MeasureInfo& m = found.measure;
-    // The exact position in the measure: long measures reach far past 16 bits.
     if (found.whole)
-        return {found.bar, std::int32_t(found.base + std::int64_t(sngformat::unitsperbeat) * std::int64_t(time - m.start) / unitsperbeat_)};
+        return {found.bar, std::int32_t(found.base + scaled(time - m.start))};
     const Run& run = runs_[found.run];
     if (unitsperbeat_ <= 0)
         return {run.firstbar, 0};
     const std::int64_t index = m.number - run.first;
-    const std::int64_t pos = std::int64_t(sngformat::unitsperbeat) * std::int64_t(time - m.start) / unitsperbeat_;
+    const std::int64_t pos = scaled(time - m.start);
     const Split split = splitof(run.sixteenths);
     const std::int64_t j = split.barholding(pos / i3unitspersixteenth);
     const std::int64_t bar = saturatedsum(run.firstbar, saturatedsum(saturatedproduct(index, run.perbar), j));

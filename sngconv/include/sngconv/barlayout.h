@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sngformat/meter.h"
 #include "tempomap/measuretable.h"
 
 namespace sngconv {
@@ -67,7 +68,14 @@ public:
     // track stores. Throws std::bad_alloc.
     static BarLayout forsong(const tempomap::MeasureTable& measures, int unitsperbeat, const std::uint32_t* songend);
 
-    BarPlace at(std::uint32_t time) const;
+    BarPlace at(std::uint32_t time) const
+    {
+        // Most times lie in the measure found last, most measures in one bar.
+        const Found& f = last_;
+        if (time - f.measure.start < f.span && f.whole)
+            return {f.bar, std::int32_t(f.base + scaled(time - f.measure.start))};
+        return place(time);
+    }
     // Length of bar `bar` in i3 units (where a note stopped on the next bar
     // line ends) and its meter.
     std::int32_t length(std::int64_t bar) const;
@@ -115,6 +123,13 @@ private:
         std::int32_t base = 0; // whole: the measure's start in it (i3 units)
     };
     const Found& find(std::uint32_t time) const;
+    BarPlace place(std::uint32_t time) const;
+    // Units after a measure's start in i3 units, exactly: long measures
+    // reach far past 16 bits.
+    std::int64_t scaled(std::uint64_t units) const
+    {
+        return std::int64_t(sngformat::unitsperbeat) * std::int64_t(units) / unitsperbeat_;
+    }
 
     tempomap::MeasureTable measures_;
     mutable Found last_;
