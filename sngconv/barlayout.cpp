@@ -121,14 +121,21 @@ std::int64_t BarLayout::barcount(const Run& run) const
 
 const BarLayout::Found& BarLayout::find(std::uint32_t time) const
 {
-    const tempomap::MeasureInfo& m = last_.measure;
-    if (last_.valid && time >= m.start && time - m.start < std::uint64_t(std::max<std::int32_t>(m.length, 0)))
+    // Past the measure's end or before its start (wrapping) both miss, and
+    // nothing is kept before the first look.
+    if (time - last_.measure.start < last_.span)
         return last_;
     last_.measure = measures_.at(time);
-    const std::int64_t number = last_.measure.number;
+    const tempomap::MeasureInfo& m = last_.measure;
+    last_.span = std::uint64_t(std::max<std::int32_t>(m.length, 0));
+    const std::int64_t number = m.number;
     auto it = std::partition_point(runs_.begin(), runs_.end(), [number](const Run& r) { return r.first <= number; });
     last_.run = std::size_t(it - runs_.begin()) - 1; // the first run holds measure 0
-    last_.valid = true;
+    const Run& run = runs_[last_.run];
+    const std::int64_t index = number - run.first;
+    last_.whole = unitsperbeat_ > 0 && run.kind != Kind::split;
+    last_.bar = run.kind == Kind::grouped ? run.firstbar + index / run.perbar : run.firstbar + index;
+    last_.base = run.kind == Kind::grouped ? std::int32_t(index % run.perbar * i3unitspersixteenth * run.sixteenths) : 0;
     return last_;
 }
 
@@ -136,25 +143,18 @@ BarPlace BarLayout::at(std::uint32_t time) const
 {
     const Found& found = find(time);
     const tempomap::MeasureInfo& m = found.measure;
+    // The exact position in the measure: long measures reach far past 16 bits.
+    if (found.whole)
+        return {found.bar, std::int32_t(found.base + std::int64_t(sngformat::unitsperbeat) * std::int64_t(time - m.start) / unitsperbeat_)};
     const Run& run = runs_[found.run];
     if (unitsperbeat_ <= 0)
         return {run.firstbar, 0};
     const std::int64_t index = m.number - run.first;
-    // The exact position in the measure: long measures reach far past 16 bits.
     const std::int64_t pos = std::int64_t(sngformat::unitsperbeat) * std::int64_t(time - m.start) / unitsperbeat_;
-    switch (run.kind) {
-    case Kind::coded: break;
-    case Kind::split: {
-        const Split split = splitof(run.sixteenths);
-        const std::int64_t j = split.barholding(pos / i3unitspersixteenth);
-        const std::int64_t bar = saturatedsum(run.firstbar, saturatedsum(saturatedproduct(index, run.perbar), j));
-        return {bar, std::int32_t(pos - i3unitspersixteenth * split.startof(j))};
-    }
-    case Kind::grouped:
-        return {run.firstbar + index / run.perbar,
-                std::int32_t(pos + index % run.perbar * i3unitspersixteenth * run.sixteenths)};
-    }
-    return {run.firstbar + index, std::int32_t(pos)};
+    const Split split = splitof(run.sixteenths);
+    const std::int64_t j = split.barholding(pos / i3unitspersixteenth);
+    const std::int64_t bar = saturatedsum(run.firstbar, saturatedsum(saturatedproduct(index, run.perbar), j));
+    return {bar, std::int32_t(pos - i3unitspersixteenth * split.startof(j))};
 }
 
 BarLayout::InRun BarLayout::findbar(std::int64_t bar) const

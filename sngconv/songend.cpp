@@ -81,82 +81,126 @@ public:
     }
 
 private:
+    // Where the walk of a track is: the next event and its time, the
+    // running status (0: none), and the times of the track's last event that
+    // may count and of its last that counts whatever the order of the tracks.
+    // Within a track time only grows, so its last such events are its latest.
+    struct Walk {
+        const unsigned char* p;
+        std::uint64_t time;
+        unsigned running;
+        std::uint64_t last, lastearly;
+    };
+    static constexpr std::uint64_t none = UINT64_MAX;
+    // The longest channel message with the longest delta time after it.
+    static constexpr std::ptrdiff_t longeststep = 7;
+
     bool walktrack(const TrackState& track, SongEndBounds& b)
     {
-        const unsigned char* bytes = image_.data();
-        const std::int64_t end = track.end;
-        if (end > image_.length())
+        if (track.end > image_.length() || track.pos < 0 || track.pos > track.end)
             return false;
-        std::int64_t pos = track.pos;
-        std::uint64_t time = track.time;
+        Walk w{image_.data() + track.pos, track.time, 0, none, none};
+        const unsigned char* const end = image_.data() + track.end;
         maxdelta_ = std::max<std::uint64_t>(maxdelta_, track.time);
-        int running = -1;
-        auto varlen = [&](std::uint64_t& value) {
-            value = 0;
-            for (int k = 0; k < 4; ++k) {
-                if (pos >= end)
-                    return false;
-                const unsigned char c = bytes[pos++];
-                value = value << 7 | (c & 0x7F);
-                if (!(c & 0x80))
-                    return true;
-            }
+        // Up to `roomy` a channel message and its delta time lie in the
+        // track whatever their bytes; after it every byte is checked.
+        const unsigned char* const roomy = end - w.p > longeststep ? end - longeststep : w.p;
+        while (w.p < roomy)
+            if (!step<false>(w, end))
+                return false;
+        while (w.p < end)
+            if (!step<true>(w, end))
+                return false;
+        if (w.p != end || w.time > UINT32_MAX)
             return false;
-        };
-        while (pos < end) {
-            int status = bytes[pos];
-            if (status < 0x80) {
-                if (running < 0)
-                    return false;
-                status = running;
-            } else {
-                ++pos;
-            }
-            if (status < 0xF0) {
-                running = status;
-                const int kind = status & 0xF0;
-                const int n = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-                if (pos + n > end || bytes[pos] >= 0x80 || (n == 2 && bytes[pos + 1] >= 0x80))
-                    return false;
-                const bool noteoff = kind == 0x80 || (kind == 0x90 && bytes[pos + 1] == 0);
-                b.any = true;
-                b.latest = std::max(b.latest, std::uint32_t(time));
-                if (!noteoff) {
-                    b.hasearliest = true;
-                    b.earliest = std::max(b.earliest, std::uint32_t(time));
-                }
-                pos += n;
-            } else if (status == 0xFF) {
-                if (pos >= end)
-                    return false;
-                const int type = bytes[pos++];
-                std::uint64_t length = 0;
-                if (!varlen(length) || pos + std::int64_t(length) > end)
-                    return false;
-                if (type == 0x51) {
-                    if (length != 3)
-                        return false;
-                    const std::uint32_t tempo = std::uint32_t(bytes[pos]) << 16 | std::uint32_t(bytes[pos + 1]) << 8 | bytes[pos + 2];
-                    slowesttempo_ = std::max(slowesttempo_, tempo);
-                    b.any = b.hasearliest = true;
-                    b.latest = std::max(b.latest, std::uint32_t(time));
-                    b.earliest = std::max(b.earliest, std::uint32_t(time));
-                }
-                pos += std::int64_t(length);
-            } else {
-                return false; // system exclusive and system messages: the reading knows best
-            }
-            if (pos >= end)
-                break;
-            std::uint64_t delta = 0;
-            if (!varlen(delta))
-                return false;
-            maxdelta_ = std::max(maxdelta_, delta);
-            time += delta;
-            if (time > UINT32_MAX)
-                return false;
+        if (w.last != none) {
+            b.any = true;
+            b.latest = std::max(b.latest, std::uint32_t(w.last));
         }
-        return pos == end;
+        if (w.lastearly != none) {
+            b.hasearliest = true;
+            b.earliest = std::max(b.earliest, std::uint32_t(w.lastearly));
+        }
+        return true;
+    }
+
+    // One event and the delta time after it (none after the track's last
+    // event); false for anything the walk does not vouch for. The time is
+    // checked once, at the track's end: it only grows. A delta below 1000
+    // units cannot come near a pause for damage, so only deltas of more than
+    // one byte are kept for that.
+    template <bool checked>
+    bool step(Walk& w, const unsigned char* end)
+    {
+        const unsigned char*& p = w.p;
+        unsigned status = *p;
+        if (status >= 0x80)
+            ++p;
+        else if (w.running == 0)
+            return false;
+        else
+            status = w.running;
+        if (status < 0xF0) {
+            w.running = status;
+            if ((status & 0xE0) == 0xC0) { // program and channel pressure: one data byte
+                if ((checked && p >= end) || p[0] >= 0x80)
+                    return false;
+                p += 1;
+                w.lastearly = w.time;
+            } else {
+                if ((checked && end - p < 2) || ((p[0] | p[1]) & 0x80))
+                    return false;
+                // A note-off counts only when it stops a note.
+                if (!(status < 0xA0 && (status < 0x90 || p[1] == 0)))
+                    w.lastearly = w.time;
+                p += 2;
+            }
+            w.last = w.time;
+            if (checked && p >= end)
+                return true;
+        } else if (status == 0xFF) {
+            if (p >= end)
+                return false;
+            const unsigned type = *p++;
+            std::uint64_t length = 0;
+            if (!varlen(p, end, length) || length > std::uint64_t(end - p))
+                return false;
+            if (type == 0x51) {
+                if (length != 3)
+                    return false;
+                const std::uint32_t tempo = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+                slowesttempo_ = std::max(slowesttempo_, tempo);
+                w.last = w.lastearly = w.time;
+            }
+            p += length;
+            if (p >= end)
+                return true;
+        } else {
+            return false; // system exclusive and system messages: the reading knows best
+        }
+        if (*p < 0x80) {
+            w.time += *p++;
+            return true;
+        }
+        std::uint64_t delta = 0;
+        if (!varlen(p, end, delta))
+            return false;
+        maxdelta_ = std::max(maxdelta_, delta);
+        w.time += delta;
+        return true;
+    }
+
+    // A variable-length number of at most four bytes inside the track.
+    static bool varlen(const unsigned char*& p, const unsigned char* end, std::uint64_t& value)
+    {
+        value = 0;
+        for (int k = 0; k < 4 && p < end; ++k) {
+            const unsigned char c = *p++;
+            value = value << 7 | (c & 0x7F);
+            if (c < 0x80)
+                return true;
+        }
+        return false;
     }
 
     const smfkit::FileImage& image_;

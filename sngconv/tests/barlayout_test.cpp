@@ -166,6 +166,10 @@ TEST(BarLayout, LongSongsGroupShortMeasures)
         EXPECT_EQ(bars(layout, int(c.bars.size())), c.bars) << c.what;
         for (const auto& p : c.places)
             EXPECT_EQ(place(layout, p.first), p.second) << c.what << ": time " << p.first;
+        // The measure found last is kept: asked again backwards, nothing of it
+        // leaks into another.
+        for (auto p = c.places.rbegin(); p != c.places.rend(); ++p)
+            EXPECT_EQ(place(layout, p->first), p->second) << c.what << ": time " << p->first << ", asked again";
     }
     // A song without an end is never grouped.
     EXPECT_FALSE(BarLayout::forsong(table({tact(0, 1, 4)}), upb, nullptr).grouped());

@@ -104,10 +104,15 @@ private:
 
     // The measure `time` lies in, with the index of its run; the last one
     // found is kept, as events come mostly in time order, many to a measure.
+    // A measure that is one bar or part of one (not split) keeps where it
+    // lies: its times are placed with one scaling.
     struct Found {
         tempomap::MeasureInfo measure;
+        std::uint64_t span = 0; // units of the measure (0: none found yet)
         std::size_t run = 0;
-        bool valid = false;
+        bool whole = false;    // the measure lies in one bar
+        std::int64_t bar = 0;  // whole: the bar
+        std::int32_t base = 0; // whole: the measure's start in it (i3 units)
     };
     const Found& find(std::uint32_t time) const;
 
