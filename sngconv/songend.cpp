@@ -82,7 +82,7 @@ public:
 
 private:
     // Where the walk of a track is: the next event and its time, the
-    // running status (0: none), and the times of the track's last event that
+    // running status, and the times of the track's last event that
     // may count and of its last that counts whatever the order of the tracks.
     // Within a track time only grows, so its last such events are its latest.
     struct Walk {
@@ -92,6 +92,8 @@ private:
         std::uint64_t last, lastearly;
     };
     static constexpr std::uint64_t none = UINT64_MAX;
+    // No running status yet: a status the walk does not vouch for.
+    static constexpr unsigned norunning = 0xF4;
     // The longest channel message with the longest delta time after it.
     static constexpr std::ptrdiff_t longeststep = 7;
 
@@ -99,17 +101,17 @@ private:
     {
         if (track.end > image_.length() || track.pos < 0 || track.pos > track.end)
             return false;
-        Walk w{image_.data() + track.pos, track.time, 0, none, none};
+        Walk w{image_.data() + track.pos, track.time, norunning, none, none};
         const unsigned char* const end = image_.data() + track.end;
         maxdelta_ = std::max<std::uint64_t>(maxdelta_, track.time);
         // Up to `roomy` a channel message and its delta time lie in the
         // track whatever their bytes; after it every byte is checked.
         const unsigned char* const roomy = end - w.p > longeststep ? end - longeststep : w.p;
         while (w.p < roomy)
-            if (!step<false>(w, end))
+            if (!step<false>(w, roomy, end))
                 return false;
         while (w.p < end)
-            if (!step<true>(w, end))
+            if (!step<true>(w, roomy, end))
                 return false;
         if (w.p != end || w.time > UINT32_MAX)
             return false;
@@ -130,14 +132,12 @@ private:
     // units cannot come near a pause for damage, so only deltas of more than
     // one byte are kept for that.
     template <bool checked>
-    bool step(Walk& w, const unsigned char* end)
+    bool step(Walk& w, const unsigned char* roomy, const unsigned char* end)
     {
         const unsigned char*& p = w.p;
         unsigned status = *p;
         if (status >= 0x80)
             ++p;
-        else if (w.running == 0)
-            return false;
         else
             status = w.running;
         if (status < 0xF0) {
@@ -148,12 +148,22 @@ private:
                 p += 1;
                 w.lastearly = w.time;
             } else {
-                if ((checked && end - p < 2) || ((p[0] | p[1]) & 0x80))
-                    return false;
-                // A note-off counts only when it stops a note.
-                if (!(status < 0xA0 && (status < 0x90 || p[1] == 0)))
-                    w.lastearly = w.time;
-                p += 2;
+                for (;;) {
+                    if ((checked && end - p < 2) || ((p[0] | p[1]) & 0x80))
+                        return false;
+                    // A note-off counts only when it stops a note.
+                    if (!(status < 0xA0 && (status < 0x90 || p[1] == 0)))
+                        w.lastearly = w.time;
+                    p += 2;
+                    // A one-byte delta time, then data bytes in the same
+                    // running status, well before the track's end (the
+                    // message starts at most one byte past `roomy`): on
+                    // without looking at the status again. The run's last
+                    // message sets the time of the last event below.
+                    if (checked || p >= roomy || ((p[0] | p[1]) & 0x80))
+                        break;
+                    w.time += *p++;
+                }
             }
             w.last = w.time;
             if (checked && p >= end)

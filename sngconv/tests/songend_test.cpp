@@ -17,6 +17,13 @@ TEST(SongEnd, TheQuickWalkVouchesOnlyForWhatTheReadingTells)
     Track past;                            // 287 of them pass the largest time
     for (int i = 0; i < 300; ++i)
         past.noteon(i == 0 ? 0 : late, 0, 60, 100).noteoff(0, 0, 60);
+    // Notes in running status, every other one stopping the one before.
+    Track run;
+    run.noteon(0, 0, 60, 100);
+    for (int i = 1; i <= 20; ++i)
+        run.running(10, {i % 2 ? 60 + i : 59 + i, i % 2 ? 100 : 0});
+    Track badrun(run);
+    badrun.running(10, {50, 0x80}).running(10, {51, 100}).running(10, {51, 0});
     struct Case {
         const char* what;
         Track music;
@@ -29,6 +36,8 @@ TEST(SongEnd, TheQuickWalkVouchesOnlyForWhatTheReadingTells)
         {"a note-on of velocity 0 stops a note, a program counts",
          Track().program(10, 0, 5).noteon(0, 0, 60, 100).noteon(10, 0, 60, 0).end(), 96, true, 20, 10},
         {"running status", Track().noteon(0, 0, 60, 100).running(5, {61, 100}).running(5, {61, 0}).end(), 96, true, 10, 5},
+        {"a run of running status", Track(run).end(), 96, true, 200, 190},
+        {"a data byte past 127 in a run of running status", Track(badrun).end(), 96, false, 0, 0},
         {"a tempo change counts", Track().noteon(0, 0, 60, 100).noteoff(5, 0, 60).tempo(20, 400000).end(), 96, true, 25, 25},
         {"a track ending with its last note", Track().noteon(0, 0, 60, 100).noteoff(8, 0, 60), 96, true, 8, 0},
         {"the last event cut short", Track().noteon(0, 0, 60, 100).noteoff(10, 0, 60).raw({0, 0x90, 60}), 96, false, 0, 0},
