@@ -271,6 +271,10 @@ TEST(Merge, ProgressRisesAndEndsWithOneHundred)
                 hundred = i;
         }
     }
+    ASSERT_GE(percents.size(), 10u);
+    for (std::size_t i = 1; i < percents.size(); ++i)
+        EXPECT_GT(percents[i], percents[i - 1]);
+    EXPECT_EQ(percents.back(), 100);
     // The longest track (t1: 200 events of 4 bytes, then 4 of its end)
     // decides: each percentage its events' positions reach, once, rising.
     const int length = 200 * 4 + 4;
