@@ -144,7 +144,7 @@ BarPlace BarLayout::place(std::uint32_t time) const
     const Found& found = find(time);
     const tempomap::MeasureInfo& m = found.measure;
     if (found.whole)
-        return {found.bar, std::int32_t(found.base + scaled(time - m.start))};
+        return inwhole(found, time);
     const Run& run = runs_[found.run];
     if (unitsperbeat_ <= 0)
         return {run.firstbar, 0};

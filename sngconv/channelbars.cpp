@@ -212,12 +212,11 @@ bool ChannelBars::stop(std::uint8_t key, std::int16_t track, const BarPlace& at,
             noteevent({open.note.pos, end, databyte(open.note.key), databyte(open.note.velocity)});
         song_->tracks_[channel_].patch(open.note.bar, static_cast<std::uint32_t>(open.first), event.data());
     }
-    if (open.later >= 0) // most notes end in the bar they start in
-        settle(open, last, end);
+    settle(open, last, end);
     return true;
 }
 
-void ChannelBars::settle(Open& open, std::int16_t lastbar, std::int16_t endpos)
+void ChannelBars::settlepieces(Open& open, std::int16_t lastbar, std::int16_t endpos)
 {
     TrackBuffer& t = track();
     for (std::int32_t p = open.later; p >= 0;) {

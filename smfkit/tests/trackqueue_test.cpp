@@ -34,7 +34,7 @@ TEST(TrackQueue, FirstIsAlwaysTheSmallestKey)
             const std::uint64_t first = *pending.begin();
             pending.erase(pending.begin());
             const std::uint32_t time = TrackQueue::timeof(first);
-            if (random() % 10 == 0 || time > 1000) {
+            if (random() % 10 == 0) {
                 queue.dropfirst();
             } else {
                 // The same time again (more events due now) or a later one.

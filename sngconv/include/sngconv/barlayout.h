@@ -73,7 +73,7 @@ public:
         // Most times lie in the measure found last, most measures in one bar.
         const Found& f = last_;
         if (time - f.measure.start < f.span && f.whole)
-            return {f.bar, std::int32_t(f.base + scaled(time - f.measure.start))};
+            return inwhole(f, time);
         return place(time);
     }
     // Length of bar `bar` in i3 units (where a note stopped on the next bar
@@ -124,6 +124,11 @@ private:
     };
     const Found& find(std::uint32_t time) const;
     BarPlace place(std::uint32_t time) const;
+    // `time` in the whole measure `f`.
+    BarPlace inwhole(const Found& f, std::uint32_t time) const
+    {
+        return {f.bar, std::int32_t(f.base + scaled(time - f.measure.start))};
+    }
     // Units after a measure's start in i3 units, exactly: long measures
     // reach far past 16 bits.
     std::int64_t scaled(std::uint64_t units) const

@@ -99,7 +99,12 @@ private:
     std::int32_t newpiece();
     // Takes back a note's continuing events past `lastbar` and completes
     // the one in `lastbar` with `endpos`; frees them all.
-    void settle(Open& open, std::int16_t lastbar, std::int16_t endpos);
+    void settle(Open& open, std::int16_t lastbar, std::int16_t endpos)
+    {
+        if (open.later >= 0) // most notes end in the bar they start in
+            settlepieces(open, lastbar, endpos);
+    }
+    void settlepieces(Open& open, std::int16_t lastbar, std::int16_t endpos);
     // Bars before the cursor's previous bar go to the swap file, a batch
     // at a time.
     void leavebehind();
